@@ -1,0 +1,83 @@
+#include "platform/cothread.h"
+
+#include <coroutine>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+CoThread::ExceptionHandler &exceptionHandler()
+{
+    static CoThread::ExceptionHandler handler;
+    return handler;
+}
+
+// Resumes the awaiting coroutine from a queued call, behind every event already posted.
+struct NextTurn
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) const
+    {
+        QMetaObject::invokeMethod(qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept { }
+};
+
+} // namespace
+
+CoThread::CoThread(QObject *parent) : QObject(parent) { }
+
+CoThread::~CoThread()
+{
+    if (myRunning)
+        qWarning("CoThread destroyed while its body still runs");
+}
+
+void CoThread::Start()
+{
+    if (myRunning)
+        return;
+    myRunning = true;
+    execute();
+}
+
+QCoro::Task<> CoThread::execute()
+{
+    try {
+        co_await Run();
+    } catch (...) {
+        UnhandledException(std::current_exception());
+    }
+    myRunning = false;
+    Q_EMIT Finished();
+}
+
+void CoThread::UnhandledException(std::exception_ptr exception)
+{
+    if (exceptionHandler())
+        exceptionHandler()(exception);
+    else
+        qWarning("An exception escaped a thread body");
+}
+
+CoThread::ExceptionHandler CoThread::SetExceptionHandler(ExceptionHandler handler)
+{
+    return std::exchange(exceptionHandler(), std::move(handler));
+}
+
+QCoro::Task<> yieldNow()
+{
+    co_await NextTurn {};
+}
+
+QCoro::Task<> sleepFor(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await timer;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <exception>
+#include <functional>
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+// A cooperative thread of the system: a coroutine on the GUI thread. Other threads and
+// the event loop run only where it awaits, so code between two awaits runs whole and
+// shared state needs no lock.
+//
+// The object must outlive its body: an owner deletes it only after Finished (or while it
+// is not running).
+class CoThread : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CoThread)
+
+public:
+    explicit CoThread(QObject *parent = nullptr);
+    ~CoThread() override;
+
+    // Starts the body; it runs up to its first await before Start returns. Does nothing
+    // while the thread is already running.
+    void Start();
+    bool IsRunning() const { return myRunning; }
+
+    // Where an exception that escapes a thread body goes unless the thread handles it
+    // itself (see UnhandledException). The application routes it to its own handler.
+    using ExceptionHandler = std::function<void(std::exception_ptr)>;
+    static ExceptionHandler SetExceptionHandler(ExceptionHandler handler);
+
+Q_SIGNALS:
+    // Emitted once at the end of every run, after IsRunning has turned false.
+    void Finished();
+
+protected:
+    // The thread's body.
+    virtual QCoro::Task<> Run() = 0;
+    // Receives an exception that escaped Run; by default it goes to the exception handler.
+    virtual void UnhandledException(std::exception_ptr exception);
+
+private:
+    QCoro::Task<> execute();
+
+    bool myRunning = false;
+};
+
+// Lets every other thread and the pending events run once, then resumes.
+QCoro::Task<> yieldNow();
+
+// Sleeps for the duration while the other threads run.
+QCoro::Task<> sleepFor(std::chrono::milliseconds duration);

@@ -1,0 +1,47 @@
+#include "platform/prompts.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+
+Prompts::~Prompts() = default;
+
+namespace {
+
+// Stands in before the application installs its service: it shows nothing, never
+// blocks, and still ends the program when asked to.
+class SilentPrompts final : public Prompts
+{
+public:
+    void MsgBox(const QString &text) override { qWarning().noquote() << text; }
+    void MessageDialog(const QString &message, const QString &explanation) override
+    {
+        qWarning().noquote() << message << explanation;
+    }
+    void Beep() override { }
+    QString SelectFolder(const QString &) override { return {}; }
+    bool ShowURL(const QUrl &) override { return false; }
+    void Quit(int code) override
+    {
+        QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+    }
+};
+
+Prompts *&installed()
+{
+    static SilentPrompts silent;
+    static Prompts *current = &silent;
+    return current;
+}
+
+} // namespace
+
+Prompts &Prompts::Current()
+{
+    return *installed();
+}
+
+Prompts *Prompts::Install(Prompts *prompts)
+{
+    return std::exchange(installed(), prompts);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/prompts.h"
+
+// The prompts of the running program: Qt dialogs parented to the active window.
+class QtPrompts final : public Prompts
+{
+public:
+    void MsgBox(const QString &text) override;
+    void MessageDialog(const QString &message, const QString &explanation) override;
+    void Beep() override;
+    QString SelectFolder(const QString &title) override;
+    bool ShowURL(const QUrl &url) override;
+    void Quit(int code) override;
+};
