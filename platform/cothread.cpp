@@ -78,6 +78,8 @@ QCoro::Task<> sleepFor(std::chrono::milliseconds duration)
 {
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire a few per cent early; a sleep lasts at least its time.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.start(duration);
     co_await timer;
 }

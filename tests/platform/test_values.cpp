@@ -7,6 +7,7 @@
 #include "platform/folderitem.h"
 #include "platform/md5.h"
 #include "platform/memoryblock.h"
+#include "tests/support/qtprinters.h"
 
 TEST(Value, ConvertsBetweenScalarKinds)
 {

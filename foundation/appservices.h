@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class ActivityGrid;
+class LinkSharing;
+
+// What the rest of the program reaches through the application object. The application
+// implements it and registers itself at start-up; `App()` gives nil before that, so code
+// that may run earlier tests for it.
+class AppServices
+{
+public:
+    virtual ~AppServices();
+
+    // The name of the executable file the program was started from.
+    virtual QString ApplicationName() const = 0;
+    // The link-sharing object; nil until the application has initialised.
+    virtual LinkSharing *myGorvinNet() const = 0;
+    // The open Activity window; nil while none is open.
+    virtual ActivityGrid *theWorkWindow() const = 0;
+};
+
+// The one application object, or nil before start-up has registered it.
+AppServices *App();
+// Registers the application object (nil unregisters it).
+void RegisterApp(AppServices *app);
