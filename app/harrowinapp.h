@@ -1,0 +1,57 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+
+#include "foundation/appservices.h"
+
+class QVLogManager;
+class RuntimeException;
+
+// The application object: owns the in-memory log and the link-sharing object, knows the
+// open Activity window, initialises the foundation when opened, and is the last stop of
+// every exception that nothing else handles.
+class HarrowinApp : public QObject, public AppServices
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HarrowinApp)
+
+public:
+    HarrowinApp();
+    ~HarrowinApp() override;
+
+    QString ApplicationName() const override;
+    LinkSharing *myGorvinNet() const override { return myLinkSharing.get(); }
+    ActivityGrid *theWorkWindow() const override;
+    // The Activity window registers itself when it opens and clears itself when it closes.
+    void SetWorkWindow(QObject *window) { myWorkWindow = window; }
+
+    QVLogManager *theLogManager() const { return myLogManager.get(); }
+
+    // Events. Open runs Init; Open and Close pass their exceptions to the guard.
+    void Open();
+    void Close();
+    // Tells the user, then quits with -1. Always reports the exception handled.
+    bool UnhandledException(std::exception_ptr exception);
+
+    void Init();
+
+    // A short code for the exception's class; "GE" for nil and for any other class.
+    static QString DescribeException(const RuntimeException *exception);
+
+protected:
+    // Makes the log manager; nil when it cannot be made.
+    virtual std::unique_ptr<QVLogManager> MakeLogManager();
+
+private:
+    template<typename Body>
+    void guardEvent(Body body);
+
+    std::unique_ptr<QVLogManager> myLogManager;
+    std::unique_ptr<LinkSharing> myLinkSharing;
+    QPointer<QObject> myWorkWindow;
+    bool myHandlingUnhandled = false;
+};

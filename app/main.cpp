@@ -1,0 +1,15 @@
+#include "app/guardedapplication.h"
+#include "app/startup.h"
+#include "platform/qtprompts.h"
+
+int main(int argc, char **argv)
+{
+    GuardedApplication application(argc, argv);
+    GuardedApplication::setApplicationName(QStringLiteral("Harrowin"));
+    QtPrompts prompts;
+    Prompts *const silent = Prompts::Install(&prompts);
+    Startup startup;
+    const int code = startup.Run();
+    Prompts::Install(silent);
+    return code;
+}

@@ -1,0 +1,108 @@
+#include "app/startup.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include "app/filetypes.h"
+#include "app/guardedapplication.h"
+#include "app/harrowinapp.h"
+#include "app/plainlinkmanager.h"
+#include "linkstore/encrypttolva.h"
+#include "platform/cothread.h"
+#include "platform/exceptions.h"
+#include "platform/prompts.h"
+#include "platform/quitsignals.h"
+
+Startup::Startup() = default;
+
+Startup::~Startup()
+{
+    CoThread::SetExceptionHandler({});
+    if (auto *guarded = qobject_cast<GuardedApplication *>(QCoreApplication::instance()))
+        guarded->SetUnhandledExceptionHandler({});
+    RegisterApp(nullptr);
+}
+
+int Startup::Run()
+{
+    try {
+        return runSteps();
+    } catch (...) {
+        return handleStartupException(std::current_exception());
+    }
+}
+
+int Startup::runSteps()
+{
+    LoadPlugins();
+    DeclareDocumentTypes();
+    myApp = MakeApp();
+    if (!myApp)
+        throw NilObjectException(QStringLiteral("The application object could not be made"));
+    RegisterApp(myApp.get());
+    auto unhandled = [app = myApp.get()](std::exception_ptr e) { app->UnhandledException(e); };
+    CoThread::SetExceptionHandler(unhandled);
+    if (auto *guarded = qobject_cast<GuardedApplication *>(QCoreApplication::instance()))
+        guarded->SetUnhandledExceptionHandler(unhandled);
+    RegisterMenuHandlers(*myApp);
+    OpenApp(*myApp);
+    OpenDefaultWindow();
+    return RunEventLoop();
+}
+
+// An exception that escapes a step ends the program through the application's handler;
+// before the application object exists the user still gets the same message.
+int Startup::handleStartupException(std::exception_ptr exception)
+{
+    if (myApp) {
+        myApp->UnhandledException(exception);
+    } else {
+        Prompts::Current().MsgBox(
+                QStringLiteral("Due to a severe system error, the application needs to quit."
+                               "\n\nPlease send a bug report form."));
+    }
+    return -1;
+}
+
+void Startup::LoadPlugins()
+{
+    // A missing plug-in is not fatal here: whoever calls one of its methods reports it.
+    try {
+        EncryptTolva::loadPlugin();
+    } catch (const PluginException &exception) {
+        qWarning().noquote() << exception.Message();
+    }
+}
+
+void Startup::DeclareDocumentTypes()
+{
+    FileTypes::Declare();
+}
+
+std::unique_ptr<HarrowinApp> Startup::MakeApp()
+{
+    return std::make_unique<HarrowinApp>();
+}
+
+void Startup::RegisterMenuHandlers(HarrowinApp &app)
+{
+    Q_UNUSED(app);
+}
+
+void Startup::OpenApp(HarrowinApp &app)
+{
+    app.Open();
+}
+
+void Startup::OpenDefaultWindow()
+{
+    PlainLinkManager::Get()->show();
+}
+
+int Startup::RunEventLoop()
+{
+    // Log-out and Ctrl+C end the loop like a quit, with code 0.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::Received, qApp, [] { QCoreApplication::exit(0); });
+    return QCoreApplication::exec();
+}

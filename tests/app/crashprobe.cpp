@@ -1,0 +1,50 @@
+// Starts the program's real start-up with a default window whose first timer event
+// throws, or a thread body that throws, as the first argument says ("event" or "thread").
+#include <stdexcept>
+
+#include <QTimer>
+
+#include "app/guardedapplication.h"
+#include "app/startup.h"
+#include "platform/cothread.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+class FailingThread final : public CoThread
+{
+protected:
+    QCoro::Task<> Run() override
+    {
+        co_await yieldNow();
+        throw std::runtime_error("thread failure");
+    }
+};
+
+class ProbeStartup final : public Startup
+{
+public:
+    explicit ProbeStartup(QString where) : myWhere(std::move(where)) { }
+
+protected:
+    void OpenDefaultWindow() override
+    {
+        if (myWhere == QLatin1String("thread"))
+            myThread.Start();
+        else
+            QTimer::singleShot(0, [] { throw NilObjectException(QStringLiteral("probe")); });
+    }
+
+private:
+    QString myWhere;
+    FailingThread myThread;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    GuardedApplication application(argc, argv);
+    ProbeStartup startup(argc > 1 ? QString::fromUtf8(argv[1]) : QString());
+    return startup.Run();
+}
