@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -168,4 +170,16 @@ TEST(PluginHost, KeepsTheFirstOfTwoRegistrationsOfOneClass)
     const QString message = pluginError([&] { host.load(library("testplug")); });
     EXPECT_TRUE(message.contains("\"Echo\" twice")) << message.toStdString();
     EXPECT_NE(host.method(shoutSignature), nullptr);
+}
+
+TEST(PluginObject, StartsZeroFilledAndAligned)
+{
+    for (const std::size_t size : { 0, 1, 17, 100 }) {
+        SCOPED_TRACE(size);
+        const PluginObject object(PluginClass { "Any", size });
+        ASSERT_NE(object.data(), nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object.data()) % alignof(std::max_align_t), 0u);
+        const auto *bytes = static_cast<const unsigned char *>(object.data());
+        EXPECT_EQ(std::count(bytes, bytes + size, 0), std::ptrdiff_t(size));
+    }
 }
