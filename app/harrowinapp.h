@@ -26,8 +26,7 @@ public:
     QString ApplicationName() const override;
     LinkSharing *myGorvinNet() const override { return myLinkSharing.get(); }
     ActivityGrid *theWorkWindow() const override;
-    // The Activity window registers itself when it opens and clears itself when it closes.
-    void SetWorkWindow(QObject *window) { myWorkWindow = window; }
+    void SetWorkWindow(QObject *window) override { myWorkWindow = window; }
 
     QVLogManager *theLogManager() const { return myLogManager.get(); }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 class ActivityGrid;
+class QObject;
 class LinkSharing;
 
 // What the rest of the program reaches through the application object. The application
@@ -19,6 +20,9 @@ public:
     virtual LinkSharing *myGorvinNet() const = 0;
     // The open Activity window; nil while none is open.
     virtual ActivityGrid *theWorkWindow() const = 0;
+    // The Activity window registers itself when it opens and clears itself when it closes;
+    // the reference is weak, so a deleted window reads as nil.
+    virtual void SetWorkWindow(QObject *window) = 0;
 };
 
 // The one application object, or nil before start-up has registered it.
