@@ -1,0 +1,130 @@
+#include "platform/database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "platform/databaserecord.h"
+#include "platform/recordset.h"
+#include "platform/sqliteconnection.h"
+
+namespace {
+
+// Copies the source's main database over the target's; the error lands in the target.
+bool copyDatabase(SqliteConnection &source, SqliteConnection &target)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(target.Handle(), "main", source.Handle(), "main");
+    if (!backup)
+        return target.FailFromEngine();
+    sqlite3_backup_step(backup, -1);
+    return sqlite3_backup_finish(backup) == SQLITE_OK ? target.Succeed() : target.FailFromEngine();
+}
+
+} // namespace
+
+Database::Database()
+    : myConnection(std::make_shared<SqliteConnection>())
+{ }
+
+Database::~Database()
+{
+    Close();
+}
+
+bool Database::Open(const QString &path)
+{
+    return connect(path, SQLITE_OPEN_READWRITE);
+}
+
+bool Database::Create(const QString &path)
+{
+    return connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool Database::connect(const QString &path, int flags)
+{
+    // Record sets of the old file keep its connection object, now closed.
+    myConnection->Close();
+    myConnection = std::make_shared<SqliteConnection>(path, flags);
+    return myConnection->IsOpen();
+}
+
+void Database::Close()
+{
+    myConnection->Close();
+}
+
+bool Database::Execute(const QString &sql, const QList<QByteArray> &values)
+{
+    return myConnection->Execute(sql, values);
+}
+
+std::shared_ptr<RecordSet> Database::Select(const QString &sql, const QList<QByteArray> &values)
+{
+    std::optional<QueryResult> result = myConnection->Query(sql, values);
+    if (!result)
+        return {};
+    return std::make_shared<RecordSet>(myConnection, std::move(*result));
+}
+
+bool Database::InsertRecord(const QString &table, const DatabaseRecord &record)
+{
+    const QString target = SqliteConnection::QuoteIdentifier(table);
+    if (record.Columns().isEmpty())
+        return Execute(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" DEFAULT VALUES"));
+    QStringList names;
+    QStringList parameters;
+    QList<QByteArray> values;
+    for (const auto &[name, value] : record.Columns()) {
+        names.append(SqliteConnection::QuoteIdentifier(name));
+        parameters.append(QStringLiteral("?"));
+        values.append(value);
+    }
+    return Execute(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (")
+            + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + parameters.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        values);
+}
+
+bool Database::Begin()
+{
+    return Execute(QStringLiteral("BEGIN"));
+}
+
+bool Database::Commit()
+{
+    if (myConnection->IsOpen() && sqlite3_get_autocommit(myConnection->Handle()))
+        return myConnection->Succeed();
+    return Execute(QStringLiteral("COMMIT"));
+}
+
+bool Database::Rollback()
+{
+    return Execute(QStringLiteral("ROLLBACK"));
+}
+
+bool Database::BackupTo(const QString &path)
+{
+    if (!myConnection->FailIfClosed())
+        return false;
+    const bool existed = QFileInfo::exists(path);
+    SqliteConnection target(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (target.IsOpen() && copyDatabase(*myConnection, target))
+        return myConnection->Succeed();
+    myConnection->Fail(target.ErrorCode(), target.ErrorMessage());
+    target.Close();
+    // A partial copy would pass for a backup.
+    if (!existed)
+        QFile::remove(path);
+    return false;
+}
+
+int Database::ErrorCode() const
+{
+    return myConnection->ErrorCode();
+}
+
+QString Database::ErrorMessage() const
+{
+    return myConnection->ErrorMessage();
+}

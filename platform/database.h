@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "platform/object.h"
+
+class DatabaseRecord;
+class RecordSet;
+class SqliteConnection;
+
+// A connection to an SQLite database file.
+//
+// Every operation answers whether it succeeded and leaves its outcome in ErrorCode (the
+// engine's primary result code, 0 for none) and ErrorMessage; nothing throws. Record sets
+// selected here record their own writes in the same place.
+//
+// Values are bytes: a null QByteArray is SQL NULL, any other is stored as text of exactly
+// its bytes, and each goes into the SQL as a bound parameter; table and column names are
+// quoted. Each call takes one statement.
+//
+// Outside Begin and Commit the engine commits every statement by itself, so an insert,
+// update or delete is in the file when its call returns.
+class Database final : public Object
+{
+public:
+    Database();
+    ~Database() override;
+
+    // Opens an existing database file, closing the one that was open.
+    bool Open(const QString &path);
+    // Opens the file, making a new, empty database when it does not exist.
+    bool Create(const QString &path);
+    // Closes the file; a transaction still open is rolled back.
+    void Close();
+
+    bool Execute(const QString &sql, const QList<QByteArray> &values = {});
+    // The rows of a query, or null on failure.
+    std::shared_ptr<RecordSet> Select(const QString &sql, const QList<QByteArray> &values = {});
+    bool InsertRecord(const QString &table, const DatabaseRecord &record);
+
+    bool Begin();
+    // Outside a transaction there is nothing left to commit, and Commit succeeds.
+    bool Commit();
+    bool Rollback();
+
+    // Copies the whole database into the file at path with the engine's online backup,
+    // replacing a database there. When the copy fails, a file that it made is removed.
+    bool BackupTo(const QString &path);
+
+    int ErrorCode() const;
+    QString ErrorMessage() const;
+
+private:
+    bool connect(const QString &path, int flags);
+
+    std::shared_ptr<SqliteConnection> myConnection;
+};
