@@ -30,12 +30,13 @@ void CreateEncodingHash(void *self, const HarrowinString *password)
     const std::size_t length = theApi->stringLength(password);
     if (length == 0)
         return; // an empty password leaves the table as it is
-    fieldcipher::KeyWords key = fieldcipher::hashPassword({ theApi->stringBytes(password), length });
+    fieldcipher::KeyWords key
+        = fieldcipher::hashPassword({ theApi->stringBytes(password), length });
     fieldcipher::expandKey(dataOf(self).S, key);
 }
 
 // A copy of the data, its whole blocks transformed in place: one allocation per call.
-template<void (*transform)(std::span<const std::uint32_t>, std::span<std::uint8_t>)>
+template <void (*transform)(std::span<const std::uint32_t>, std::span<std::uint8_t>)>
 HarrowinString *code(const void *self, const HarrowinString *data)
 {
     const std::size_t length = theApi->stringLength(data);
@@ -60,8 +61,13 @@ HarrowinString *getkey(const void *self)
     return theApi->stringCreate(bytes, sizeof bytes, HARROWIN_ENCODING_SYSTEM);
 }
 
-void Close(void *)
+void Close(void *) { }
+
+// Registered under the generic type; the explicit type makes each function match the type
+// that the program casts it back to.
+template <typename Function> HarrowinMethod generic(Function function)
 {
+    return reinterpret_cast<HarrowinMethod>(function);
 }
 
 struct Method
@@ -71,14 +77,11 @@ struct Method
 };
 
 const Method methods[] = {
-    { ENCRYPT_TOLVA_INIT,
-      reinterpret_cast<HarrowinMethod>(static_cast<EncryptTolvaInit>(CreateEncodingHash)) },
-    { ENCRYPT_TOLVA_ENCODE,
-      reinterpret_cast<HarrowinMethod>(static_cast<EncryptTolvaCode>(code<fieldcipher::encipher>)) },
-    { ENCRYPT_TOLVA_DECODE,
-      reinterpret_cast<HarrowinMethod>(static_cast<EncryptTolvaCode>(code<fieldcipher::decipher>)) },
-    { ENCRYPT_TOLVA_KEY, reinterpret_cast<HarrowinMethod>(static_cast<EncryptTolvaKey>(getkey)) },
-    { ENCRYPT_TOLVA_CLOSE, reinterpret_cast<HarrowinMethod>(static_cast<EncryptTolvaClose>(Close)) },
+    { ENCRYPT_TOLVA_INIT, generic<EncryptTolvaInit>(CreateEncodingHash) },
+    { ENCRYPT_TOLVA_ENCODE, generic<EncryptTolvaCode>(code<fieldcipher::encipher>) },
+    { ENCRYPT_TOLVA_DECODE, generic<EncryptTolvaCode>(code<fieldcipher::decipher>) },
+    { ENCRYPT_TOLVA_KEY, generic<EncryptTolvaKey>(getkey) },
+    { ENCRYPT_TOLVA_CLOSE, generic<EncryptTolvaClose>(Close) },
 };
 
 } // namespace

@@ -46,9 +46,9 @@ void decipherBlock(std::span<const std::uint32_t> s, std::uint32_t &a, std::uint
     a -= s[0];
 }
 
-template<typename Transform>
-void forEachBlock(std::span<const std::uint32_t> table, std::span<std::uint8_t> data,
-                  Transform transform)
+template <typename Transform>
+void forEachBlock(
+    std::span<const std::uint32_t> table, std::span<std::uint8_t> data, Transform transform)
 {
     assert(table.size() >= 2 && table.size() % 2 == 0);
     for (std::size_t at = 0; at + blockSize <= data.size(); at += blockSize) {

@@ -26,7 +26,7 @@ struct Entries
 
 Entries theEntries;
 
-template<typename Function>
+template <typename Function>
 Function lookUp(const PluginHost &host, const char *signature, QStringList &missing)
 {
     const HarrowinMethod method = host.method(signature);
@@ -35,8 +35,7 @@ Function lookUp(const PluginHost &host, const char *signature, QStringList &miss
     return reinterpret_cast<Function>(method);
 }
 
-template<typename Function>
-Function entry(Function function, const char *signature)
+template <typename Function> Function entry(Function function, const char *signature)
 {
     if (function == nullptr)
         throw PluginException(QStringLiteral("The plug-in method \"%1\" is not available.")
@@ -90,8 +89,7 @@ void EncryptTolva::loadPlugin(const QString &folder)
 
 EncryptTolva::EncryptTolva()
     : myObject(boundClass())
-{
-}
+{ }
 
 void EncryptTolva::Init(const QByteArray &password)
 {
@@ -103,14 +101,14 @@ QByteArray EncryptTolva::Encode(const QByteArray &data) const
 {
     const PluginString argument(data);
     return take(entry(theEntries.encode, ENCRYPT_TOLVA_ENCODE)(myObject.data(), argument.get()),
-                ENCRYPT_TOLVA_ENCODE);
+        ENCRYPT_TOLVA_ENCODE);
 }
 
 QByteArray EncryptTolva::Decode(const QByteArray &data) const
 {
     const PluginString argument(data);
     return take(entry(theEntries.decode, ENCRYPT_TOLVA_DECODE)(myObject.data(), argument.get()),
-                ENCRYPT_TOLVA_DECODE);
+        ENCRYPT_TOLVA_DECODE);
 }
 
 QByteArray EncryptTolva::Key() const

@@ -4,13 +4,11 @@
 
 QVCrypt::QVCrypt()
     : QVCrypt(std::make_unique<EncryptTolva>())
-{
-}
+{ }
 
 QVCrypt::QVCrypt(std::unique_ptr<EncryptTolva> crypt)
     : myCrypt(std::move(crypt))
-{
-}
+{ }
 
 QVCrypt::~QVCrypt() = default;
 

@@ -42,8 +42,8 @@ typedef struct HarrowinPluginApi
      * must be new; a signature must be new and begin with the name of a class that this
      * plug-in registered, followed by a full stop. */
     int (*registerClass)(HarrowinRegistrar *registrar, const char *name, size_t instanceSize);
-    int (*registerMethod)(HarrowinRegistrar *registrar, const char *signature,
-                          HarrowinMethod method);
+    int (*registerMethod)(
+        HarrowinRegistrar *registrar, const char *signature, HarrowinMethod method);
 
     /* Strings, for as long as the process runs. stringCreate copies the bytes (NULL when
      * out of memory); the new string has one reference. stringWritableBytes gives the bytes
@@ -63,8 +63,8 @@ typedef int (*HarrowinPluginEntry)(const HarrowinPluginApi *api, HarrowinRegistr
 
 /* What a plug-in defines under HARROWIN_PLUGIN_ENTRY_NAME; declared here so that its
  * definition has to match the type above. */
-HARROWIN_PLUGIN_EXPORT int HarrowinPluginMain(const HarrowinPluginApi *api,
-                                              HarrowinRegistrar *registrar);
+HARROWIN_PLUGIN_EXPORT int HarrowinPluginMain(
+    const HarrowinPluginApi *api, HarrowinRegistrar *registrar);
 
 #ifdef __cplusplus
 }

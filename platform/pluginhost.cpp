@@ -51,28 +51,27 @@ struct HarrowinRegistrar
 namespace {
 
 // The registrar's functions are called from C: no exception may leave them.
-int registerClass(HarrowinRegistrar *registrar, const char *name, size_t instanceSize)
+template <typename Registration>
+int guarded(HarrowinRegistrar *registrar, Registration registration)
 {
     if (!registrar->error.isEmpty())
         return 1;
     try {
-        return registrar->addClass(QByteArray(name), instanceSize) ? 0 : 1;
+        return registration() ? 0 : 1;
     } catch (const std::bad_alloc &) {
-        registrar->error = QStringLiteral("no memory to register a class");
+        registrar->error = QStringLiteral("nothing more: memory ran out");
         return 1;
     }
 }
 
+int registerClass(HarrowinRegistrar *registrar, const char *name, size_t instanceSize)
+{
+    return guarded(registrar, [&] { return registrar->addClass(QByteArray(name), instanceSize); });
+}
+
 int registerMethod(HarrowinRegistrar *registrar, const char *signature, HarrowinMethod method)
 {
-    if (!registrar->error.isEmpty())
-        return 1;
-    try {
-        return registrar->addMethod(QByteArray(signature), method) ? 0 : 1;
-    } catch (const std::bad_alloc &) {
-        registrar->error = QStringLiteral("no memory to register a method");
-        return 1;
-    }
+    return guarded(registrar, [&] { return registrar->addMethod(QByteArray(signature), method); });
 }
 
 const HarrowinPluginApi theApi = {
@@ -101,8 +100,8 @@ void PluginHost::load(const QString &fileName)
     if (!library.load())
         throw PluginException(QStringLiteral("The plug-in library %1 could not be loaded: %2")
                                   .arg(fileName, library.errorString()));
-    const auto entry = reinterpret_cast<HarrowinPluginEntry>(
-        library.resolve(HARROWIN_PLUGIN_ENTRY_NAME));
+    const auto entry
+        = reinterpret_cast<HarrowinPluginEntry>(library.resolve(HARROWIN_PLUGIN_ENTRY_NAME));
     if (entry == nullptr)
         throw PluginException(QStringLiteral("The plug-in library %1 has no entry point %2.")
                                   .arg(library.fileName(), HARROWIN_PLUGIN_ENTRY_NAME));

@@ -82,8 +82,7 @@ PluginString::PluginString(const QByteArray &bytes, std::uint32_t encoding)
 
 PluginString::PluginString(PluginString &&other) noexcept
     : myString(std::exchange(other.myString, nullptr))
-{
-}
+{ }
 
 PluginString &PluginString::operator=(PluginString &&other) noexcept
 {

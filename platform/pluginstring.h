@@ -25,8 +25,7 @@ class PluginString final
 public:
     PluginString() = default;
     // A new string that shares the bytes instead of copying them.
-    explicit PluginString(const QByteArray &bytes,
-                          std::uint32_t encoding = HARROWIN_ENCODING_NONE);
+    explicit PluginString(const QByteArray &bytes, std::uint32_t encoding = HARROWIN_ENCODING_NONE);
     PluginString(PluginString &&other) noexcept;
     PluginString &operator=(PluginString &&other) noexcept;
     ~PluginString();

@@ -18,6 +18,11 @@ std::span<std::uint8_t> bytesOf(QByteArray &bytes)
     return { reinterpret_cast<std::uint8_t *>(bytes.data()), std::size_t(bytes.size()) };
 }
 
+std::span<const std::uint8_t> bytesOf(const QByteArray &bytes)
+{
+    return { reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()) };
+}
+
 std::uint32_t littleEndianWord(const QByteArray &bytes, qsizetype at)
 {
     std::uint32_t word = 0;
@@ -29,8 +34,7 @@ std::uint32_t littleEndianWord(const QByteArray &bytes, qsizetype at)
 fieldcipher::KeyTable tableFor(const QByteArray &password)
 {
     fieldcipher::KeyTable table {};
-    fieldcipher::KeyWords key = fieldcipher::hashPassword(
-        { reinterpret_cast<const std::uint8_t *>(password.constData()), std::size_t(password.size()) });
+    fieldcipher::KeyWords key = fieldcipher::hashPassword(bytesOf(password));
     fieldcipher::expandKey(table, key);
     return table;
 }
@@ -94,7 +98,8 @@ TEST(FieldCipher, ReproducesPublishedRc5Vectors)
 TEST(FieldCipher, DecodeInvertsEncodeForEveryLength)
 {
     std::mt19937 random(20240613);
-    const fieldcipher::KeyTable tables[] = { {}, tableFor("copperGate"), tableFor(randomBytes(random, 40)) };
+    const fieldcipher::KeyTable tables[]
+        = { {}, tableFor("copperGate"), tableFor(randomBytes(random, 40)) };
     for (const fieldcipher::KeyTable &table : tables) {
         for (int length = 0; length <= 64; ++length) {
             SCOPED_TRACE(length);
@@ -135,13 +140,10 @@ TEST(FieldCipher, HashesEveryByteOfThePassword)
         { QByteArray("copperGate"), QByteArray("copperGatf") },
         { QByteArray("ab"), QByteArray("ba") },
     };
-    auto hash = [](const QByteArray &password) {
-        return fieldcipher::hashPassword({ reinterpret_cast<const std::uint8_t *>(password.constData()),
-                                           std::size_t(password.size()) });
-    };
     for (const auto &pair : pairs) {
         SCOPED_TRACE(pair[0].size());
-        EXPECT_NE(hash(pair[0]), hash(pair[1]));
+        EXPECT_NE(fieldcipher::hashPassword(bytesOf(pair[0])),
+            fieldcipher::hashPassword(bytesOf(pair[1])));
     }
 }
 
@@ -154,23 +156,27 @@ protected:
         ASSERT_TRUE(myHost.pluginClass(ENCRYPT_TOLVA_CLASS));
     }
 
-    template<typename Function>
-    Function method(const QByteArray &signature) const
+    template <typename Function> Function method(const QByteArray &signature) const
     {
         return reinterpret_cast<Function>(myHost.method(signature));
     }
 
-    PluginObject newObject() const { return PluginObject(*myHost.pluginClass(ENCRYPT_TOLVA_CLASS)); }
+    PluginObject newObject() const
+    {
+        return PluginObject(*myHost.pluginClass(ENCRYPT_TOLVA_CLASS));
+    }
 
     void init(const PluginObject &object, const QByteArray &password) const
     {
         const PluginString argument(password);
-        method<EncryptTolvaInit>("EncryptTolva.Init(password as string)")(object.data(), argument.get());
+        method<EncryptTolvaInit>("EncryptTolva.Init(password as string)")(
+            object.data(), argument.get());
     }
 
     QByteArray key(const PluginObject &object) const
     {
-        return PluginString::adopt(method<EncryptTolvaKey>("EncryptTolva.Key as string")(object.data()))
+        return PluginString::adopt(
+            method<EncryptTolvaKey>("EncryptTolva.Key as string")(object.data()))
             .bytes();
     }
 
@@ -228,7 +234,8 @@ TEST_F(CipherPlug, CodesIntoANewStringOfTheSameLengthWithoutEncoding)
     init(object, "copperGate");
     const fieldcipher::KeyTable table = tableFor("copperGate");
 
-    for (const QByteArray &plain : { QByteArray(), QByteArray("short"), QByteArray("seventeen bytes!!") }) {
+    for (const QByteArray &plain :
+        { QByteArray(), QByteArray("short"), QByteArray("seventeen bytes!!") }) {
         SCOPED_TRACE(plain.constData());
         const PluginString argument(plain, HARROWIN_ENCODING_SYSTEM);
         const PluginString cipher = PluginString::adopt(encode(object.data(), argument.get()));

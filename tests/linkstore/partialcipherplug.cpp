@@ -4,9 +4,7 @@
 
 namespace {
 
-void Init(void *, const HarrowinString *)
-{
-}
+void Init(void *, const HarrowinString *) { }
 
 HarrowinString *Encode(const void *, const HarrowinString *)
 {
@@ -17,9 +15,10 @@ HarrowinString *Encode(const void *, const HarrowinString *)
 
 int HarrowinPluginMain(const HarrowinPluginApi *api, HarrowinRegistrar *registrar)
 {
+    const EncryptTolvaInit init = Init;
+    const EncryptTolvaCode encode = Encode;
     return api->registerClass(registrar, ENCRYPT_TOLVA_CLASS, 128)
-        | api->registerMethod(registrar, ENCRYPT_TOLVA_INIT,
-                              reinterpret_cast<HarrowinMethod>(static_cast<EncryptTolvaInit>(Init)))
-        | api->registerMethod(registrar, ENCRYPT_TOLVA_ENCODE,
-                              reinterpret_cast<HarrowinMethod>(static_cast<EncryptTolvaCode>(Encode)));
+        | api->registerMethod(registrar, ENCRYPT_TOLVA_INIT, reinterpret_cast<HarrowinMethod>(init))
+        | api->registerMethod(
+            registrar, ENCRYPT_TOLVA_ENCODE, reinterpret_cast<HarrowinMethod>(encode));
 }

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,21 +9,10 @@
 #include "linkstore/qvcrypt.h"
 #include "platform/exceptions.h"
 
-namespace {
-
-// The message of the PluginException that the call throws; empty when it throws none.
-template<typename Call>
-QString pluginError(Call call)
-{
-    try {
-        call();
-    } catch (const PluginException &e) {
-        return e.Message();
-    }
-    return {};
-}
-
-} // namespace
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::ThrowsMessage;
 
 // Every stored link database depends on these bytes: the cipher's constants, its block
 // byte order and the hash of the whole password.
@@ -41,8 +31,9 @@ TEST(QVCrypt, StoresTheKnownFormUnderTheLinkStorePassword)
         { "Unnamed", "Unnamed" },
         { "Sample link 1", QByteArray::fromHex("00258eb4b5448c22") + "ink 1" },
         { "https://www.example.com/gallery/img%3d.jpg",
-          QByteArray::fromHex("2299a198ac45ab26b9a18d7c174e0b4fd68eecf3b260841b2996c0d68760797de388f1"
-                              "2e174e7ac07067") },
+            QByteArray::fromHex(
+                "2299a198ac45ab26b9a18d7c174e0b4fd68eecf3b260841b2996c0d68760797de388f1"
+                "2e174e7ac07067") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.plain.constData());
@@ -70,31 +61,35 @@ TEST(EncryptTolva, ForwardsKeyAndClose)
 // Without the plug-in nothing is stored in the clear: the cipher cannot even be made.
 TEST(QVCrypt, RefusesToWorkWithoutThePlugin)
 {
-    EXPECT_FALSE(pluginError([] { QVCrypt crypt; }).isEmpty());
+    const auto makeCrypt = [] { QVCrypt crypt; };
+    EXPECT_THAT(makeCrypt, ThrowsMessage<PluginException>(HasSubstr("EncryptTolva")));
 
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
-    const QString message = pluginError([&] { EncryptTolva::loadPlugin(empty.path()); });
-    EXPECT_TRUE(message.contains("cipherplug")) << message.toStdString();
-    EXPECT_TRUE(message.contains("could not be loaded")) << message.toStdString();
-    EXPECT_TRUE(pluginError([] { QVCrypt crypt; }).contains("EncryptTolva"));
+    EXPECT_THAT([&] { EncryptTolva::loadPlugin(empty.path()); },
+        ThrowsMessage<PluginException>(
+            AllOf(HasSubstr("cipherplug"), HasSubstr("could not be loaded"))));
+    EXPECT_THAT(makeCrypt, ThrowsMessage<PluginException>(HasSubstr("EncryptTolva")));
 }
 
 TEST(EncryptTolva, ReportsEveryMethodThatThePluginLacksOrFails)
 {
     const QString folder
         = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("partialcipherplug");
-    const QString message = pluginError([&] { EncryptTolva::loadPlugin(folder); });
-    for (const char *missing : { "EncryptTolva.Decode(data as string) as string",
-                                 "EncryptTolva.Key as string", "EncryptTolva.Close" })
-        EXPECT_TRUE(message.contains(missing)) << message.toStdString();
-    EXPECT_FALSE(message.contains("EncryptTolva.Init")) << message.toStdString();
+    EXPECT_THAT([&] { EncryptTolva::loadPlugin(folder); },
+        ThrowsMessage<PluginException>(
+            AllOf(HasSubstr("EncryptTolva.Decode(data as string) as string"),
+                HasSubstr("EncryptTolva.Key as string"), HasSubstr("EncryptTolva.Close"),
+                Not(HasSubstr("EncryptTolva.Init")))));
 
     EncryptTolva cipher;
     cipher.Init("copperGate");
-    EXPECT_TRUE(pluginError([&] { cipher.Decode("data"); }).contains("is not available"));
-    EXPECT_TRUE(pluginError([&] { cipher.Close(); }).contains("EncryptTolva.Close"));
-    EXPECT_TRUE(pluginError([&] { cipher.Encode("sixteen bytes!!!"); }).contains("returned no string"));
+    EXPECT_THAT([&] { cipher.Decode("data"); },
+        ThrowsMessage<PluginException>(HasSubstr("is not available")));
+    EXPECT_THAT(
+        [&] { cipher.Close(); }, ThrowsMessage<PluginException>(HasSubstr("EncryptTolva.Close")));
+    EXPECT_THAT([&] { cipher.Encode("sixteen bytes!!!"); },
+        ThrowsMessage<PluginException>(HasSubstr("returned no string")));
 }
 
 TEST(QVCrypt, PassesValuesThroughOnlyWhenMadeWithoutACipher)

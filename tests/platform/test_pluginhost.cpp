@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 
 namespace {
 
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
 using StringMethod = HarrowinString *(*)(void *self, const HarrowinString *text);
 using CountMethod = std::int32_t (*)(void *self);
 
@@ -26,24 +31,11 @@ QString library(const char *name)
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QLatin1String(name));
 }
 
-template<typename Function>
-Function method(const PluginHost &host, const QByteArray &signature)
+template <typename Function> Function method(const PluginHost &host, const QByteArray &signature)
 {
     const HarrowinMethod found = host.method(signature);
     EXPECT_NE(found, nullptr) << signature.constData();
     return reinterpret_cast<Function>(found);
-}
-
-// The message of the PluginException that the call throws; empty when it throws none.
-template<typename Call>
-QString pluginError(Call call)
-{
-    try {
-        call();
-    } catch (const PluginException &e) {
-        return e.Message();
-    }
-    return {};
 }
 
 } // namespace
@@ -154,9 +146,9 @@ TEST(PluginHost, ReportsALibraryThatCannotServe)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fileName.toStdString());
         PluginHost host;
-        const QString message = pluginError([&] { host.load(c.fileName); });
-        EXPECT_TRUE(message.contains(c.inMessage)) << message.toStdString();
-        EXPECT_TRUE(message.contains(QFileInfo(c.fileName).fileName())) << message.toStdString();
+        EXPECT_THAT([&] { host.load(c.fileName); },
+            ThrowsMessage<PluginException>(AllOf(HasSubstr(c.inMessage.toStdString()),
+                HasSubstr(QFileInfo(c.fileName).fileName().toStdString()))));
         // A plug-in that failed leaves nothing behind.
         EXPECT_FALSE(host.pluginClass("Echo"));
         EXPECT_EQ(host.method(shoutSignature), nullptr);
@@ -167,8 +159,8 @@ TEST(PluginHost, KeepsTheFirstOfTwoRegistrationsOfOneClass)
 {
     PluginHost host;
     host.load(library("testplug"));
-    const QString message = pluginError([&] { host.load(library("testplug")); });
-    EXPECT_TRUE(message.contains("\"Echo\" twice")) << message.toStdString();
+    EXPECT_THAT([&] { host.load(library("testplug")); },
+        ThrowsMessage<PluginException>(HasSubstr("\"Echo\" twice")));
     EXPECT_NE(host.method(shoutSignature), nullptr);
 }
 

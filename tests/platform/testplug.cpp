@@ -45,7 +45,7 @@ std::int32_t Calls(void *self)
     return dataOf(self).calls;
 }
 
-template<typename Function>
+template <typename Function>
 int add(HarrowinRegistrar *registrar, const char *signature, Function function)
 {
     return theApi->registerMethod(registrar, signature, reinterpret_cast<HarrowinMethod>(function));
