@@ -1,0 +1,21 @@
+#include "platform/httpheaders.h"
+
+#include <algorithm>
+
+QString HttpHeaders::Value(QByteArrayView name) const
+{
+    const Pair *pair = find(name);
+    return pair ? QString::fromLatin1(pair->second) : QString();
+}
+
+bool HttpHeaders::contains(QByteArrayView name) const
+{
+    return find(name) != nullptr;
+}
+
+const HttpHeaders::Pair *HttpHeaders::find(QByteArrayView name) const
+{
+    const auto found = std::find_if(myPairs.begin(), myPairs.end(),
+        [name](const Pair &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
+    return found == myPairs.end() ? nullptr : &*found;
+}

@@ -1,0 +1,148 @@
+#include "tests/support/testhttpconnection.h"
+
+#include <QTcpSocket>
+
+namespace testsupport {
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+TestHttpConnection::TestHttpConnection(QTcpSocket *socket, TestHttpServer &server)
+    : QObject(&server)
+    , mySocket(socket)
+    , myServer(server)
+{
+    mySocket->setParent(this);
+    connect(mySocket, &QTcpSocket::readyRead, this, &TestHttpConnection::read);
+    connect(mySocket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(&myDripTimer, &QTimer::timeout, this, &TestHttpConnection::sendChunk);
+    read();
+}
+
+void TestHttpConnection::read()
+{
+    if (myAnswered)
+        return;
+    myBuffer += mySocket->readAll();
+    if (myBodyLength < 0) {
+        const qsizetype headEnd = myBuffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        if (!parseHead(headEnd)) {
+            mySocket->abort();
+            return;
+        }
+    }
+    if (myBuffer.size() < myBodyLength)
+        return;
+    myRequest.body = myBuffer.first(myBodyLength);
+    myAnswered = true;
+    myResponse = myServer.answer(myRequest);
+    play();
+}
+
+bool TestHttpConnection::parseHead(qsizetype headEnd)
+{
+    const QList<QByteArray> lines = myBuffer.first(headEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3)
+        return false;
+    myRequest.method = requestLine.at(0);
+    myRequest.target = requestLine.at(1);
+    myBodyLength = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        if (colon <= 0)
+            return false;
+        QByteArray name = lines.at(i).first(colon).trimmed();
+        QByteArray value = lines.at(i).mid(colon + 1).trimmed();
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            myBodyLength = value.toLongLong();
+        myRequest.headers.append({ std::move(name), std::move(value) });
+    }
+    myBuffer.remove(0, headEnd + 4);
+    return true;
+}
+
+void TestHttpConnection::play()
+{
+    using Behaviour = TestHttpServer::Response::Behaviour;
+    switch (myResponse.myBehaviour) {
+    case Behaviour::Silent:
+        return;
+    case Behaviour::Close:
+        finish();
+        return;
+    case Behaviour::Answer:
+        QTimer::singleShot(myResponse.myDelay, this, &TestHttpConnection::sendHead);
+        return;
+    }
+}
+
+void TestHttpConnection::sendHead()
+{
+    const int status = myResponse.myStatus;
+    QByteArray head
+        = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    bool lengthGiven = false;
+    for (const auto &[name, value] : myResponse.myHeaders) {
+        head += name + ": " + value + "\r\n";
+        lengthGiven = lengthGiven || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (!lengthGiven)
+        head += "Content-Length: " + QByteArray::number(myResponse.myBody.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    mySocket->write(head);
+
+    if (myRequest.method != "HEAD")
+        myPending = myResponse.mySentBytes < 0 ? myResponse.myBody
+                                               : myResponse.myBody.left(myResponse.mySentBytes);
+    if (myResponse.myChunkSize <= 0) {
+        mySocket->write(myPending);
+        finish();
+        return;
+    }
+    myDripTimer.start(myResponse.myInterval);
+    sendChunk();
+}
+
+void TestHttpConnection::sendChunk()
+{
+    mySocket->write(myPending.left(myResponse.myChunkSize));
+    myPending.remove(0, myResponse.myChunkSize);
+    if (myPending.isEmpty()) {
+        myDripTimer.stop();
+        finish();
+    }
+}
+
+void TestHttpConnection::finish()
+{
+    // Whatever is still buffered goes out before the connection closes.
+    mySocket->disconnectFromHost();
+}
+
+} // namespace testsupport

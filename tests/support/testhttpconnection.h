@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include "tests/support/testhttpserver.h"
+
+class QTcpSocket;
+
+namespace testsupport {
+
+// One accepted connection of the test server: it reads one request, asks the server for the
+// response and plays it out (delay, drip, truncation, silence), then closes and goes away.
+class TestHttpConnection final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TestHttpConnection)
+
+public:
+    TestHttpConnection(QTcpSocket *socket, TestHttpServer &server);
+
+private:
+    void read();
+    bool parseHead(qsizetype headEnd);
+    void play();
+    void sendHead();
+    void sendChunk();
+    void finish();
+
+    QTcpSocket *mySocket; // a child of this connection
+    TestHttpServer &myServer;
+    QByteArray myBuffer;
+    qsizetype myBodyLength = -1; // known once the head has been read
+    bool myAnswered = false;
+    TestHttpServer::Request myRequest;
+    TestHttpServer::Response myResponse;
+    QByteArray myPending; // body bytes still to send
+    QTimer myDripTimer;
+};
+
+} // namespace testsupport

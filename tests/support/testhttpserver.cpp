@@ -1,0 +1,124 @@
+#include "tests/support/testhttpserver.h"
+
+#include <algorithm>
+
+#include <QTcpSocket>
+
+#include <qcoro/qcorotimer.h>
+
+#include "tests/support/testhttpconnection.h"
+
+namespace testsupport {
+
+using Response = TestHttpServer::Response;
+
+Response &Response::status(int code)
+{
+    myStatus = code;
+    return *this;
+}
+
+Response &Response::body(QByteArray content)
+{
+    myBody = std::move(content);
+    return *this;
+}
+
+Response &Response::header(QByteArray name, QByteArray value)
+{
+    myHeaders.append({ std::move(name), std::move(value) });
+    return *this;
+}
+
+Response &Response::delay(std::chrono::milliseconds wait)
+{
+    myDelay = wait;
+    return *this;
+}
+
+Response &Response::drip(qsizetype chunkSize, std::chrono::milliseconds interval)
+{
+    myChunkSize = chunkSize;
+    myInterval = interval;
+    return *this;
+}
+
+Response &Response::truncate(qsizetype sentBytes)
+{
+    mySentBytes = sentBytes;
+    return *this;
+}
+
+Response &Response::silent()
+{
+    myBehaviour = Behaviour::Silent;
+    return *this;
+}
+
+Response &Response::closeAtOnce()
+{
+    myBehaviour = Behaviour::Close;
+    return *this;
+}
+
+QByteArray TestHttpServer::Request::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool TestHttpServer::Request::hasHeader(QByteArrayView name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+        [name](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+TestHttpServer::TestHttpServer(QObject *parent)
+    : QObject(parent)
+{
+    myFallback.status(404).body("Not Found");
+    connect(&myListener, &QTcpServer::newConnection, this, &TestHttpServer::accept);
+    if (!myListener.listen(QHostAddress::LocalHost, 0))
+        qFatal("test HTTP server: cannot listen: %s", qPrintable(myListener.errorString()));
+}
+
+Response &TestHttpServer::route(const QByteArray &target)
+{
+    return myRoutes[target];
+}
+
+QUrl TestHttpServer::url(const QString &target) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(target));
+}
+
+QCoro::Task<> TestHttpServer::waitForRequests(qsizetype count)
+{
+    using namespace std::chrono_literals;
+    while (myRequests.size() < count)
+        co_await QCoro::sleepFor(5ms);
+}
+
+Response TestHttpServer::answer(Request request)
+{
+    const qsizetype query = request.target.indexOf('?');
+    const QByteArray path = query < 0 ? request.target : request.target.first(query);
+    auto found = myRoutes.find(request.target);
+    if (found == myRoutes.end())
+        found = myRoutes.find(path);
+    Response response = found == myRoutes.end() ? myFallback : found->second;
+    myRequests.append(std::move(request));
+    emit requestReceived();
+    return response;
+}
+
+void TestHttpServer::accept()
+{
+    while (QTcpSocket *socket = myListener.nextPendingConnection())
+        new TestHttpConnection(socket, *this);
+}
+
+} // namespace testsupport

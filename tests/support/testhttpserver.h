@@ -1,0 +1,113 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <utility>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+namespace testsupport {
+
+// An HTTP/1.1 server on 127.0.0.1 for tests, on a port the system chooses. It lives on the
+// thread that made it (the GUI thread) and answers while the event loop runs, so it serves
+// QSignalSpy::wait as well as coroutines under runTask. Every answer closes its connection.
+//
+//     TestHttpServer server;
+//     server.route("/a.png").body(png).header("Content-Type", "image/png");
+//     server.route("/slow").body(bytes).drip(100, 200ms);
+//     server.route("/old").status(302).header("Location", "/a.png");
+//     ... server.url("/a.png") ... server.requests().at(0).header("User-Agent") ...
+//
+// A path without a route gets the fallback, a 404 unless the test changes it. A route's path
+// may carry a query; a request matches its whole target first, then its path alone.
+class TestHttpServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TestHttpServer)
+
+public:
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    // What the server does with a request. Setters return the response so that calls chain.
+    class Response
+    {
+    public:
+        // The status line's code; the reason phrase follows from it.
+        Response &status(int code);
+        // Sent with a Content-Length of its size unless a Content-Length header is set.
+        Response &body(QByteArray content);
+        Response &header(QByteArray name, QByteArray value);
+        // Waits this long after the request before answering.
+        Response &delay(std::chrono::milliseconds wait);
+        // Sends the body in chunks of this many bytes, one chunk per interval.
+        Response &drip(qsizetype chunkSize, std::chrono::milliseconds interval);
+        // Announces the whole body, sends only its first bytes and closes the connection.
+        Response &truncate(qsizetype sentBytes);
+        // Reads the request and never answers nor closes.
+        Response &silent();
+        // Reads the request and closes the connection without an answer.
+        Response &closeAtOnce();
+
+    private:
+        friend class TestHttpConnection;
+        enum class Behaviour { Answer, Silent, Close };
+
+        int myStatus = 200;
+        Headers myHeaders;
+        QByteArray myBody;
+        std::chrono::milliseconds myDelay { 0 };
+        qsizetype myChunkSize = 0;
+        std::chrono::milliseconds myInterval { 0 };
+        qsizetype mySentBytes = -1;
+        Behaviour myBehaviour = Behaviour::Answer;
+    };
+
+    // One request as it arrived.
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // path and query, as sent
+        Headers headers; // in the order they arrived, names as sent
+        QByteArray body;
+
+        // The first value of the header, whatever the case of its name; empty when absent.
+        QByteArray header(QByteArrayView name) const;
+        bool hasHeader(QByteArrayView name) const;
+    };
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+
+    // The response for a target, made as an empty 200 the first time it is asked for.
+    Response &route(const QByteArray &target);
+    Response &fallback() { return myFallback; }
+
+    QUrl url(const QString &target = QStringLiteral("/")) const;
+    quint16 port() const { return myListener.serverPort(); }
+    const QList<Request> &requests() const { return myRequests; }
+    // Finishes once this many requests have arrived in all. Coroutines wait with this rather
+    // than with qCoro(&server, &TestHttpServer::requestReceived): QCoro 0.8 resumes a waiter
+    // twice, after it is gone, when the signal comes twice in one turn of the event loop.
+    QCoro::Task<> waitForRequests(qsizetype count);
+
+    // Used by the connections: records a request and gives the response it gets.
+    Response answer(Request request);
+
+signals:
+    void requestReceived();
+
+private:
+    void accept();
+
+    QTcpServer myListener;
+    std::map<QByteArray, Response> myRoutes;
+    Response myFallback;
+    QList<Request> myRequests;
+};
+
+} // namespace testsupport
