@@ -107,15 +107,16 @@ TEST_F(HttpSocketTest, GetIntoWritesTheBodyIntoTheDeviceAsItArrives)
 {
     QByteArray body(4000, 'p');
     body[0] = '\x89';
-    server.route("/a.png").body(body).drip(1000, 150ms);
+    server.route("/a.png").body(body).drip(1000, 300ms);
     QTemporaryFile file;
     ASSERT_TRUE(file.open());
 
     runTask([&]() -> QCoro::Task<> {
         QCoro::Task<HttpResult> request = socket.getInto(server.url("/a.png"), &file, 5);
-        co_await QCoro::sleepFor(250ms);
-        // Part of the body is on disk before the answer is complete.
-        EXPECT_GT(file.size(), 0);
+        while (file.size() == 0 && !request.isReady())
+            co_await QCoro::sleepFor(10ms);
+        // Part of the body is on disk while the rest is still on its way.
+        EXPECT_FALSE(request.isReady());
         EXPECT_LT(file.size(), body.size());
         const HttpResult result = co_await std::move(request);
         EXPECT_TRUE(result.ok()) << result.message.toStdString();
