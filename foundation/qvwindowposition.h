@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Keeps a window's screen position in the preferences under "winPrefix" + postfix, as the
+// text "left,top". Both do nothing for a nil window or before the preferences exist.
+namespace QVTools {
+
+// Moves the window to the stored position, unless either coordinate is missing or 0.
+void SetWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix);
+// Stores the window's position, writing the preferences file.
+void SaveWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix);
+
+} // namespace QVTools
