@@ -1,0 +1,31 @@
+#include "foundation/makerserver.h"
+
+#include <QtGlobal>
+
+namespace {
+
+const QString builtInAddress = QStringLiteral("http://www.quorvel.com");
+
+bool isServerAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+QUrl MakerServer::Address()
+{
+    QUrl address(qEnvironmentVariable("HARROWIN_SERVER"), QUrl::StrictMode);
+    if (!isServerAddress(address))
+        address = QUrl(builtInAddress);
+    return address.adjusted(QUrl::StripTrailingSlash);
+}
+
+QUrl MakerServer::Link(const QString &path)
+{
+    QUrl link = Address();
+    link.setPath(link.path() + path);
+    return link;
+}
