@@ -1,0 +1,112 @@
+#pragma once
+
+#include <memory>
+
+#include <QHash>
+
+#include "linkstore/qvmodel.h"
+#include "platform/database.h"
+
+class QVCrypt;
+class RecordSet;
+
+// The record model over an SQLite database file. It keeps named queries with the record
+// set of their last run, reads and writes single fields of a record set's current row,
+// and inserts, clones and deletes rows. Every column but the rowid and those whose names
+// begin with "ref" is stored packed: its UTF-8 bytes enciphered by the field cipher.
+//
+// Names: a name picks a stored query (text before a first "." is used, so a data key also
+// serves); a data key is query name, ".", column; a key value is a row's rowid as text.
+// Record sets must read the rowid under the name "rowid" to be written.
+//
+// A subclass names the file (DBName) and creates it (CreateEmptyDatabase), and is made
+// through a factory that calls OpenDatabase. Every write goes to the file at once.
+class QVModelDB : public QVModel
+{
+public:
+    ~QVModelDB() override;
+
+    // 0 without a record set.
+    int Count(const QString &name) const override;
+    void RunQuery(const QString &name, const QString &sql) override;
+    // Runs the stored query again; the new record set stands on its first row.
+    void MoveFirst(const QString &name) override;
+    void MovePrevious(const QString &name) override;
+    void MoveNext(const QString &name) override;
+    void MoveLast(const QString &name) override;
+    // Runs the stored query again and steps to the row with that rowid, or past the last
+    // row when there is none.
+    void MoveTo(const QString &name, const QString &keyValue) override;
+    // "(NULL)" without a record set.
+    QString GetKeyValue(const QString &name) const override;
+
+    // The column's value at the current row, unpacked; "(NULL)" without a record set, and
+    // null for SQL NULL or past the last row.
+    QByteArray GetDataForKey(const QString &key) const override;
+    // Makes the row with that key value current and writes the value when it differs,
+    // byte for byte, from the stored one; then NotifyModelSelectedDataChanged. Nothing
+    // is written or sent when the row is not there or the value is equal.
+    void SetDataForKey(
+        const QString &key, const QString &keyValue, const QByteArray &value) override;
+
+    // Inserts a row with the values (and the defaults), runs the stored query again and
+    // sends NotifyModelChanged. A failed insert is told and sends nothing.
+    void NewRecord(const QString &name, const QVRecord &values) override;
+    void NewRecord(const QString &name) override;
+    // Delete and clone act on the row with that key value; when it is not there they do
+    // nothing. A clone copies every column but the rowid; the copy gets a new rowid.
+    void DeleteSelectedRecord(const QString &name, const QString &keyValue) override;
+    void CloneSelectedRecord(const QString &name, const QString &keyValue) override;
+
+    // A dated copy of the database file beside it; here only an internal-error message.
+    virtual void BackupDBFile();
+    // The database file's name, in the link store's database folder.
+    virtual QString DBName() const;
+
+    QByteArray Pack(const QByteArray &text) const;
+    QByteArray Unpack(const QByteArray &stored) const;
+    // False for "rowid" and for columns whose names begin with "ref"; a data key may be
+    // given for its column.
+    static bool IsPackedFieldName(const QString &name);
+
+protected:
+    explicit QVModelDB(QVView *view);
+
+    // Keys the cipher and connects. On a fatal failure the user has been told, the
+    // program is quitting, and this answers false.
+    bool OpenDatabase();
+    // Called when the database file does not exist: makes it, with its tables and first
+    // content. Answers false after a fatal failure; otherwise the connection that follows
+    // tells whether the database can be used.
+    virtual bool CreateEmptyDatabase(const QString &path);
+    // Inserts a row without running the query again and without telling the view.
+    bool NewRecordWithoutNotification(const QString &name, const QVRecord &values);
+
+    Database &db() { return myDb; }
+    const QString &DatabasePath() const { return myDBFile; }
+
+    // Tells the message and ends the program with a failure code.
+    static void FailFatally(const QString &message);
+    // The name of the program's file, which begins the link store's messages.
+    static QString ApplicationName();
+
+private:
+    struct QueryEntry
+    {
+        QString query;
+        std::shared_ptr<RecordSet> recordSet;
+    };
+
+    bool keyCipher();
+    bool connectToDB();
+    void requery(const QString &name);
+    RecordSet *recordSet(const QString &name) const;
+    // The record set of the name standing on the row with that key value, or null.
+    RecordSet *rowFor(const QString &name, const QString &keyValue);
+    QVRecord unpackedRow(const RecordSet &rows) const;
+
+    QHash<QString, QueryEntry> myRSDict;
+    Database myDb;
+    std::unique_ptr<QVCrypt> myCrypt;
+    QString myDBFile;
+};

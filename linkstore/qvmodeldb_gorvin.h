@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "linkstore/qvmodeldb.h"
+
+// The model of the link database: the file "Links.qvHR" in the link store's database
+// folder, with its one table `link` (title, url, comment, rowid), every text enciphered.
+// The list reaches it under the name "link" and the data keys "link.title", "link.url"
+// and "link.comment".
+class QVModelDB_Gorvin final : public QVModelDB
+{
+public:
+    // Opens the link database, creating it with its table and sample links on the first
+    // start, and selects all links under the name "link", standing on the first. Null
+    // after a fatal failure (a write-protected folder or file, a database that cannot be
+    // created or opened, the cipher plug-in missing): the user has been told and the
+    // program is quitting with a failure code, so the caller builds nothing more.
+    static std::unique_ptr<QVModelDB_Gorvin> Open(QVView *view);
+
+    // The title and link pattern ("title", "url") of each sample link, in table order.
+    static QList<QVRecord> SampleLinks();
+
+    QString DBName() const override;
+    using QVModelDB::NewRecord;
+    // For "link" a row titled "Unnamed"; for other names only the defaults.
+    void NewRecord(const QString &name) override;
+    // Inserts the sample links; false when an insert failed.
+    bool FillDefaultContent();
+    // Copies the database with the engine's backup beside it, as the first free name of
+    // Links-<date>.qvNM, Links-1-<date>.qvNM ... Links-100-<date>.qvNM; tells a failure.
+    void BackupDBFile() override;
+
+protected:
+    bool CreateEmptyDatabase(const QString &path) override;
+
+private:
+    explicit QVModelDB_Gorvin(QVView *view);
+
+    bool fillNewDatabase();
+    void abandon(const QString &path);
+};

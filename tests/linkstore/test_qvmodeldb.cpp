@@ -1,0 +1,394 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "linkstore/encrypttolva.h"
+#include "linkstore/qvcrypt.h"
+#include "linkstore/qvmodeldb_gorvin.h"
+#include "platform/database.h"
+#include "platform/recordset.h"
+#include "tests/linkstore/recordingview.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+MATCHER_P(HasText, text, "")
+{
+    return arg.contains(text);
+}
+
+const QString table = QStringLiteral("link");
+const QString title = QStringLiteral("link.title");
+const QString comment = QStringLiteral("link.comment");
+
+// Bytes that are no text: a NUL, bytes that are not UTF-8, more than one block.
+const QByteArray binary = QByteArray("a\0b\xff\xfe\x80 tail 12345", 16);
+
+using Rows = QList<QList<QByteArray>>;
+
+// What a second connection reads from the file, as stored.
+Rows readStored(const QString &path, const QString &sql)
+{
+    Database database;
+    EXPECT_TRUE(database.Open(path)) << database.ErrorMessage().toStdString();
+    const std::shared_ptr<RecordSet> rows = database.Select(sql);
+    EXPECT_TRUE(rows) << database.ErrorMessage().toStdString();
+    Rows result;
+    for (; rows && !rows->AtEnd(); rows->MoveNext()) {
+        QList<QByteArray> row;
+        for (qsizetype field = 1; field <= rows->FieldCount(); ++field)
+            row.append(rows->Field(field));
+        result.append(row);
+    }
+    return result;
+}
+
+void executeOn(const QString &path, const QString &sql)
+{
+    Database database;
+    ASSERT_TRUE(database.Open(path) && database.Execute(sql))
+        << database.ErrorMessage().toStdString();
+}
+
+// The stored form: the whole 8-byte blocks of the UTF-8 enciphered, the rest plain.
+void expectStoredForm(const QByteArray &stored, const QByteArray &plain)
+{
+    SCOPED_TRACE(plain.toStdString());
+    QVCrypt crypt;
+    crypt.Init("copperGate");
+    const qsizetype blocks = plain.size() - plain.size() % 8;
+    ASSERT_EQ(stored.size(), plain.size());
+    if (blocks > 0) {
+        EXPECT_NE(stored.left(blocks), plain.left(blocks));
+    }
+    EXPECT_EQ(stored.mid(blocks), plain.mid(blocks));
+    EXPECT_EQ(crypt.Decode(stored), plain);
+}
+
+QString applicationName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+class LinkDatabase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        qputenv("HARROWIN_DATABASE_FOLDER", folder.path().toUtf8());
+        EncryptTolva::loadPlugin();
+    }
+
+    QString path() const { return folder.filePath(QStringLiteral("Links.qvHR")); }
+
+    // The link store as a list opens it, with the creation message of a first start gone.
+    std::unique_ptr<QVModelDB_Gorvin> openFresh()
+    {
+        std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
+        EXPECT_TRUE(model);
+        prompts.log.clear();
+        return model;
+    }
+
+    qsizetype storedCount() const { return readStored(path(), "select rowid from link").size(); }
+
+    QTemporaryDir folder;
+    RecordingPrompts prompts;
+    RecordingView view;
+};
+
+} // namespace
+
+TEST_F(LinkDatabase, FirstStartCreatesTheSampleLinksEncipheredAndTheNextAddsNothing)
+{
+    std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(prompts.log,
+        QStringList { "MsgBox: " + applicationName()
+            + " created a new default database.\n\nThis operation is performed only once.\n\n"
+              "The default database file is named: 'Links.qvHR'" });
+    EXPECT_TRUE(view.log.isEmpty());
+    EXPECT_EQ(readStored(path(), "select name, type, pk from pragma_table_info('link')"),
+        Rows({ { "title", "", "0" }, { "url", "", "0" }, { "comment", "", "0" },
+            { "rowid", "INTEGER", "1" } }));
+
+    const QList<QVRecord> samples = QVModelDB_Gorvin::SampleLinks();
+    const Rows stored = readStored(path(), "select rowid, title, url, comment from link");
+    ASSERT_EQ(samples.size(), 11);
+    ASSERT_EQ(stored.size(), 11);
+    ASSERT_EQ(model->Count(table), 11);
+    model->MoveFirst(table);
+    for (int row = 0; row < 11; ++row) {
+        EXPECT_EQ(stored[row][0], QByteArray::number(row + 1));
+        expectStoredForm(stored[row][1], samples[row].Value("title"));
+        expectStoredForm(stored[row][2], samples[row].Value("url"));
+        EXPECT_TRUE(stored[row][3].isNull());
+        EXPECT_EQ(model->GetKeyValue(table), QString::number(row + 1));
+        EXPECT_EQ(model->GetDataForKey(title), samples[row].Value("title"));
+        EXPECT_EQ(model->GetDataForKey("link.url"), samples[row].Value("url"));
+        model->MoveNext(table);
+    }
+
+    model.reset();
+    prompts.log.clear();
+    model = QVModelDB_Gorvin::Open(&view);
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(prompts.log.isEmpty());
+    EXPECT_EQ(model->Count(table), 11);
+}
+
+TEST_F(LinkDatabase, WritesOnlyChangedBytesAndAnotherConnectionSeesThemAtOnce)
+{
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    executeOn(path(), "create table writes(row)");
+    executeOn(path(),
+        "create trigger counted after update on link "
+        "begin insert into writes values(old.rowid); end");
+    const QByteArray sampleTitle = QVModelDB_Gorvin::SampleLinks().at(2).Value("title");
+    struct Case
+    {
+        const char *what;
+        QString key;
+        QByteArray value;
+        bool written;
+    };
+    const Case cases[] = {
+        { "an equal value", title, sampleTitle, false },
+        { "a change of letter case only", title, sampleTitle.toUpper(), true },
+        { "bytes that are no text", title, binary, true },
+        { "empty text over no value", comment, "", false },
+        { "a multi-byte comment", comment, "Grüße – 日本語", true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        view.log.clear();
+        const qsizetype writesBefore = readStored(path(), "select row from writes").size();
+        model->MoveFirst(table);
+        model->SetDataForKey(c.key, "3", c.value);
+        EXPECT_EQ(view.log, c.written ? QStringList { "selected" } : QStringList {});
+        EXPECT_EQ(readStored(path(), "select row from writes").size(), writesBefore + c.written);
+        EXPECT_EQ(model->GetKeyValue(table), "3");
+        EXPECT_EQ(model->GetDataForKey(c.key), c.value);
+        const Rows stored
+            = readStored(path(), "select " + c.key.section('.', 1) + " from link where rowid = 3");
+        if (c.written)
+            expectStoredForm(stored.at(0).at(0), c.value);
+    }
+    EXPECT_TRUE(prompts.log.isEmpty());
+
+    // Bytes that are no text come back whole through a new model.
+    model.reset();
+    model = openFresh();
+    model->MoveTo(table, "3");
+    EXPECT_EQ(model->GetDataForKey(title), binary);
+}
+
+TEST_F(LinkDatabase, AWriteThatFailsOrFindsNoRowIsToldAndNotShown)
+{
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    const QByteArray sampleTitle = QVModelDB_Gorvin::SampleLinks().at(1).Value("title");
+    const Rows before = readStored(path(), "select * from link");
+
+    model->SetDataForKey(title, "99", "no such row");
+    EXPECT_TRUE(prompts.log.isEmpty());
+
+    executeOn(path(),
+        "create trigger refuse before update on link "
+        "begin select raise(abort, 'refused'); end");
+    model->SetDataForKey(title, "2", "a new title");
+    EXPECT_EQ(prompts.log, QStringList { "MsgBox: SDFK:  refused" });
+    EXPECT_TRUE(view.log.isEmpty());
+    EXPECT_EQ(model->GetDataForKey(title), sampleTitle);
+    EXPECT_EQ(readStored(path(), "select * from link"), before);
+}
+
+TEST_F(LinkDatabase, NewCloneAndDeleteActOnTheNamedRowAndTellTheView)
+{
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    model->NewRecord(table);
+    EXPECT_EQ(view.log, QStringList { "changed" });
+    EXPECT_EQ(model->Count(table), 12);
+    EXPECT_EQ(readStored(path(),
+                  "select title, typeof(url), typeof(comment) from link "
+                  "where rowid = 12"),
+        Rows({ { "Unnamed", "null", "null" } }));
+    model->SetDataForKey(comment, "2", binary);
+
+    // As after a refill of the list: the cursor stands past the last row.
+    model->MoveLast(table);
+    model->MoveNext(table);
+    view.log.clear();
+    model->CloneSelectedRecord(table, "2");
+    model->CloneSelectedRecord(table, "12");
+    EXPECT_EQ(view.log, QStringList({ "changed", "changed" }));
+    const QString columns = "select title, url, comment, typeof(url), typeof(comment) from link ";
+    EXPECT_EQ(readStored(path(), columns + "where rowid in (13, 14) order by rowid"),
+        readStored(path(), columns + "where rowid in (2, 12) order by rowid"));
+
+    model->MoveLast(table);
+    model->MoveNext(table);
+    view.log.clear();
+    model->DeleteSelectedRecord(table, "5");
+    EXPECT_EQ(view.log, QStringList { "changed" });
+    EXPECT_EQ(readStored(path(), "select rowid from link where rowid between 4 and 6"),
+        Rows({ { "4" }, { "6" } }));
+
+    view.log.clear();
+    model->DeleteSelectedRecord(table, "5");
+    model->CloneSelectedRecord(table, "5");
+    EXPECT_TRUE(view.log.isEmpty());
+    EXPECT_EQ(storedCount(), 13);
+    EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+TEST_F(LinkDatabase, AFailedInsertIsToldAndChangesNothing)
+{
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    model->NewRecord("nosuch");
+    EXPECT_THAT(
+        prompts.log, ElementsAre("MsgBox: The record could not be added: no such table: nosuch"));
+    EXPECT_TRUE(view.log.isEmpty());
+    EXPECT_EQ(model->Count(table), 11);
+}
+
+TEST_F(LinkDatabase, AFailedCreationLeavesNoFileAndEndsTheProgram)
+{
+    // SQLite cannot make its journal where a folder of that name stands.
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Links.qvHR-journal"));
+    EXPECT_FALSE(QVModelDB_Gorvin::Open(&view));
+    EXPECT_EQ(prompts.log,
+        QStringList({ "MsgBox: Faile to create a new link database. Must quit...", "Quit: 1" }));
+    EXPECT_FALSE(QFileInfo::exists(path()));
+
+    ASSERT_TRUE(QDir(folder.path()).rmdir("Links.qvHR-journal"));
+    prompts.log.clear();
+    std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
+    ASSERT_TRUE(model);
+    EXPECT_THAT(prompts.log, ElementsAre(HasText("created a new default database")));
+    EXPECT_EQ(model->Count(table), 11);
+}
+
+TEST_F(LinkDatabase, AnotherPasswordCannotReadTheLinks)
+{
+    openFresh();
+    qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password");
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    model->MoveFirst(table);
+    EXPECT_NE(model->GetDataForKey(title), QVModelDB_Gorvin::SampleLinks().at(0).Value("title"));
+}
+
+TEST_F(LinkDatabase, BackupCopiesToTheFirstFreeNameOfTheDayAndTellsAFailure)
+{
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    const QString date = QDate::currentDate().toString(Qt::ISODate);
+    const QString first = folder.filePath("Links-" + date + ".qvNM");
+    const QString second = folder.filePath("Links-1-" + date + ".qvNM");
+    model->BackupDBFile();
+    model->BackupDBFile();
+    EXPECT_TRUE(prompts.log.isEmpty());
+    for (const QString &copy : { first, second })
+        EXPECT_EQ(readStored(copy, "select * from link"), readStored(path(), "select * from link"));
+
+    // A name that is free but cannot be written: a link into a folder that is not there.
+    const QString third = folder.filePath("Links-2-" + date + ".qvNM");
+    ASSERT_TRUE(QFile::link(folder.filePath("missing/Links.qvNM"), third));
+    model->BackupDBFile();
+    EXPECT_THAT(prompts.log,
+        ElementsAre(HasText(QString("MsgBox: The link database could not be copied to " + third))));
+}
+
+namespace {
+
+// A database of its own kind: a packed column and one that, by its name, stays plain.
+class ScratchModel final : public QVModelDB
+{
+public:
+    static std::unique_ptr<ScratchModel> Open()
+    {
+        std::unique_ptr<ScratchModel> model(new ScratchModel);
+        if (!model->OpenDatabase())
+            return nullptr;
+        model->RunQuery("item", "select rowid, * from item");
+        return model;
+    }
+    QString DBName() const override { return QStringLiteral("Scratch.db"); }
+
+protected:
+    bool CreateEmptyDatabase(const QString &path) override
+    {
+        Database database;
+        return database.Create(path) && database.Execute("create table item(name, refCode)");
+    }
+
+private:
+    ScratchModel()
+        : QVModelDB(nullptr)
+    { }
+};
+
+} // namespace
+
+TEST(QVModelDB, PacksEveryColumnButTheRowidAndThoseNamedRef)
+{
+    const std::pair<const char *, bool> names[] = {
+        { "title", true },
+        { "link.title", true },
+        { "rowid", false },
+        { "link.ROWID", false },
+        { "refShowID", false },
+        { "cue.reference", false },
+        { "re", true },
+        { "prefix", true },
+    };
+    for (const auto &[name, packed] : names)
+        EXPECT_EQ(QVModelDB::IsPackedFieldName(name), packed) << name;
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qputenv("HARROWIN_DATABASE_FOLDER", folder.path().toUtf8());
+    EncryptTolva::loadPlugin();
+    RecordingPrompts prompts;
+    std::unique_ptr<ScratchModel> model = ScratchModel::Open();
+    ASSERT_TRUE(model);
+    model->SetDefaultsForRecord({ { "name", "a default name" }, { "refCode", "reference-0001" } });
+    model->NewRecord("item");
+    model->SetDataForKey("item.refCode", "1", binary);
+    const Rows stored = readStored(folder.filePath("Scratch.db"), "select name, refCode from item");
+    ASSERT_EQ(stored.size(), 1);
+    expectStoredForm(stored[0][0], "a default name");
+    EXPECT_EQ(stored[0][1], binary);
+    EXPECT_EQ(model->GetDataForKey("item.name"), "a default name");
+    EXPECT_EQ(model->GetDataForKey("item.refCode"), binary);
+    EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+TEST(QVModelDB, TellsQueriesWithoutRecordSetsAndHasNoBackupOfItsOwn)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qputenv("HARROWIN_DATABASE_FOLDER", folder.path().toUtf8());
+    EncryptTolva::loadPlugin();
+    RecordingPrompts prompts;
+    std::unique_ptr<ScratchModel> model = ScratchModel::Open();
+    ASSERT_TRUE(model);
+    model->MoveNext("unknown");
+    model->RunQuery("empty", "");
+    EXPECT_EQ(model->Count("empty"), 0);
+    EXPECT_EQ(model->GetDataForKey("empty.name"), "(NULL)");
+    EXPECT_EQ(model->GetKeyValue("empty"), "(NULL)");
+    model->BackupDBFile();
+    EXPECT_THAT(prompts.log,
+        ElementsAre("MsgBox: Move...: No RS", "MsgBox: QVModelDB: Empty query",
+            HasText("MsgBox: No recordset found : "),
+            "MsgBox: Internal error: Please report code CDM-BA"));
+}

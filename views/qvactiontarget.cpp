@@ -1,0 +1,3 @@
+#include "views/qvactiontarget.h"
+
+QVActionTarget::~QVActionTarget() = default;

@@ -1,0 +1,3 @@
+#include "views/qvmasterview.h"
+
+QVMasterView::~QVMasterView() = default;

@@ -1,0 +1,3 @@
+#include "views/qvslaveview.h"
+
+QVSlaveView::~QVSlaveView() = default;

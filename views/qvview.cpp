@@ -1,0 +1,3 @@
+#include "views/qvview.h"
+
+QVView::~QVView() = default;
