@@ -7,8 +7,13 @@
 
 #include "foundation/activitygrid.h"
 #include "foundation/linksharing.h"
+#include "foundation/menubar1.h"
+#include "foundation/menuhandlers.h"
+#include "foundation/menurouter.h"
 #include "foundation/qvlogmanager.h"
 #include "foundation/qvtools.h"
+#include "online/gorvinnetwatcher.h"
+#include "online/qvgorvinnet.h"
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
 
@@ -24,9 +29,16 @@ bool is(const RuntimeException *exception)
 
 } // namespace
 
-HarrowinApp::HarrowinApp() = default;
+HarrowinApp::HarrowinApp()
+{
+    MenuHandlers::Of(this).SetEnableMenuItems([this](MenuBar1 &) { EnableMenuItems(); });
+}
 
-HarrowinApp::~HarrowinApp() = default;
+HarrowinApp::~HarrowinApp()
+{
+    if (myMenuBar)
+        myMenuBar->Router().SetApplication(nullptr, {});
+}
 
 QString HarrowinApp::ApplicationName() const
 {
@@ -56,9 +68,39 @@ void HarrowinApp::guardEvent(Body body)
     }
 }
 
+void HarrowinApp::SetMenuBar(MenuBar1 *bar)
+{
+    if (myMenuBar)
+        myMenuBar->Router().SetApplication(nullptr, {});
+    myMenuBar = bar;
+    if (bar) {
+        bar->Router().SetApplication(&MenuHandlers::Of(this),
+                                     [this](std::exception_ptr e) { UnhandledException(e); });
+    }
+}
+
+MenuBar1 *HarrowinApp::MenuBar() const
+{
+    return myMenuBar;
+}
+
 void HarrowinApp::Open()
 {
     guardEvent([this] { Init(); });
+}
+
+void HarrowinApp::EnableMenuItems()
+{
+    guardEvent([this] {
+        if (!myMenuBar)
+            throw NilObjectException(QStringLiteral("The application has no menu bar"));
+        const LinkSharing *sharing = myGorvinNet();
+        myMenuBar->Item(QStringLiteral("GorvinNetPublishmyLinks"))
+                .SetChecked(sharing && sharing->GetIsSharing());
+        myMenuBar->Item(QStringLiteral("WindowShowDrawer"))
+                .SetCaption(theWorkWindow() ? QStringLiteral("Hide Activity")
+                                            : QStringLiteral("Activity"));
+    });
 }
 
 void HarrowinApp::Close()
@@ -75,6 +117,24 @@ void HarrowinApp::Init()
         return;
     }
     myLogManager->SetEnabled(true);
+    myLinkSharing = std::make_unique<QVGorvinNet>();
+}
+
+void HarrowinApp::GorvinNetWatchGorvinNet_Action()
+{
+    GorvinNetWatcher *watcher = GorvinNetWatcher::Get();
+    watcher->show();
+    watcher->raise();
+    watcher->activateWindow();
+}
+
+// Chosen before Init has made the switch, this is a nil-object failure for the
+// unhandled-exception path.
+void HarrowinApp::GorvinNetPublishmyLinks_Action()
+{
+    if (!myLinkSharing)
+        throw NilObjectException(QStringLiteral("The link-sharing object does not exist yet"));
+    myLinkSharing->SwitchSharing();
 }
 
 std::unique_ptr<QVLogManager> HarrowinApp::MakeLogManager()

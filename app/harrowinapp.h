@@ -8,12 +8,13 @@
 
 #include "foundation/appservices.h"
 
+class MenuBar1;
 class QVLogManager;
 class RuntimeException;
 
 // The application object: owns the in-memory log and the link-sharing object, knows the
-// open Activity window, initialises the foundation when opened, and is the last stop of
-// every exception that nothing else handles.
+// open Activity window, initialises the foundation when opened, serves the application's
+// menu commands, and is the last stop of every exception that nothing else handles.
 class HarrowinApp : public QObject, public AppServices
 {
     Q_OBJECT
@@ -30,13 +31,25 @@ public:
 
     QVLogManager *theLogManager() const { return myLogManager.get(); }
 
-    // Events. Open runs Init; Open and Close pass their exceptions to the guard.
+    // The menu bar whose commands the application serves after the front window; its
+    // failing commands come to UnhandledException.
+    void SetMenuBar(MenuBar1 *bar);
+    MenuBar1 *MenuBar() const;
+
+    // Events. Open runs Init; Open, EnableMenuItems and Close pass their exceptions to the
+    // guard.
     void Open();
+    // Sets the sharing item's check mark and the Activity item's caption.
+    void EnableMenuItems();
     void Close();
     // Tells the user, then quits with -1. Always reports the exception handled.
     bool UnhandledException(std::exception_ptr exception);
 
     void Init();
+
+    // Menu handlers, registered by item name at start-up.
+    void GorvinNetWatchGorvinNet_Action();
+    void GorvinNetPublishmyLinks_Action();
 
     // A short code for the exception's class; "GE" for nil and for any other class.
     static QString DescribeException(const RuntimeException *exception);
@@ -52,5 +65,6 @@ private:
     std::unique_ptr<QVLogManager> myLogManager;
     std::unique_ptr<LinkSharing> myLinkSharing;
     QPointer<QObject> myWorkWindow;
+    QPointer<MenuBar1> myMenuBar;
     bool myHandlingUnhandled = false;
 };

@@ -7,6 +7,8 @@
 #include "app/guardedapplication.h"
 #include "app/harrowinapp.h"
 #include "app/plainlinkmanager.h"
+#include "foundation/menubar1.h"
+#include "foundation/menuhandlers.h"
 #include "linkstore/encrypttolva.h"
 #include "platform/cothread.h"
 #include "platform/exceptions.h"
@@ -39,6 +41,8 @@ int Startup::runSteps()
     myApp = MakeApp();
     if (!myApp)
         throw NilObjectException(QStringLiteral("The application object could not be made"));
+    // The menu bar's first request: it is built here, once.
+    myApp->SetMenuBar(MenuBar1::Get());
     RegisterApp(myApp.get());
     auto unhandled = [app = myApp.get()](std::exception_ptr e) { app->UnhandledException(e); };
     CoThread::SetExceptionHandler(unhandled);
@@ -84,9 +88,19 @@ std::unique_ptr<HarrowinApp> Startup::MakeApp()
     return std::make_unique<HarrowinApp>();
 }
 
+// The application's handlers in their fixed order: AboutHarrowin, FileNewGorvin,
+// EditPrefences, AppleCheckUpdates, HelpHelp, GorvinNetWatchGorvinNet,
+// GorvinNetPublishmyLinks, kLFileCrawlsite, WindowShowDrawer, kLHelpFeedback. An item whose
+// window the program does not have yet has no handler, so the menu shows it disabled.
 void Startup::RegisterMenuHandlers(HarrowinApp &app)
 {
-    Q_UNUSED(app);
+    const std::pair<const char *, void (HarrowinApp::*)()> handlers[] = {
+        { "GorvinNetWatchGorvinNet", &HarrowinApp::GorvinNetWatchGorvinNet_Action },
+        { "GorvinNetPublishmyLinks", &HarrowinApp::GorvinNetPublishmyLinks_Action },
+    };
+    MenuHandlers &registry = MenuHandlers::Of(&app);
+    for (const auto &[name, handler] : handlers)
+        registry.Add(QString::fromLatin1(name), [&app, handler] { (app.*handler)(); });
 }
 
 void Startup::OpenApp(HarrowinApp &app)
@@ -96,7 +110,9 @@ void Startup::OpenApp(HarrowinApp &app)
 
 void Startup::OpenDefaultWindow()
 {
-    PlainLinkManager::Get()->show();
+    PlainLinkManager *window = PlainLinkManager::Get();
+    MenuBar1::Get()->InstallOn(window);
+    window->show();
 }
 
 int Startup::RunEventLoop()

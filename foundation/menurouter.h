@@ -1,0 +1,61 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+
+#include <QObject>
+#include <QPointer>
+
+class FrontWindowTracker;
+class MenuBar1;
+class MenuHandlers;
+class MenuItem;
+class QMenu;
+class QWidget;
+
+// Routes a chosen item by its name: to the front window's handler, else to the application
+// object's; the Edit items without a handler go to the focused text field, and Quit asks the
+// application to quit. The same rule decides enabling: an auto-enabled item is enabled
+// exactly when someone serves it. Enabling, check marks and captions are recomputed before a
+// menu shows, when the front window changes, after every command and before a key that is an
+// item's shortcut is looked up, so a shortcut never acts on a stale state.
+class MenuRouter final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MenuRouter)
+
+public:
+    using ExceptionHandler = std::function<void(std::exception_ptr)>;
+
+    MenuRouter(MenuBar1 &bar, FrontWindowTracker &tracker, QObject *parent);
+
+    // The application object's handlers, served after the front window's, and where an
+    // exception from a handler or an enabling hook goes (without one, the program ends).
+    void SetApplication(MenuHandlers *handlers, ExceptionHandler unhandled);
+
+    // Recomputes enabling, check marks and captions now.
+    void Refresh();
+    // Refreshes before the menu shows.
+    void Watch(QMenu *menu);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void dispatch(const QString &itemName);
+    void serveByDefault(const QString &itemName);
+    void refreshNow();
+    bool isServed(const QString &itemName, const MenuHandlers *front) const;
+    void assignSharedKeys(const MenuHandlers *front);
+    MenuItem *keyOwner(const MenuItem &item, const MenuHandlers *front) const;
+    MenuHandlers *frontHandlers() const;
+    QWidget *editTarget() const;
+    bool isItemKey(const QEvent *event) const;
+    template<typename Body>
+    void guarded(Body body);
+
+    MenuBar1 &myBar;
+    FrontWindowTracker &myTracker;
+    QPointer<MenuHandlers> myAppHandlers;
+    ExceptionHandler myUnhandled;
+};

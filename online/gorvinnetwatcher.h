@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QTreeWidget;
+
+// The window that would list the links of other users. Nothing fills its list, and its
+// timer ticks without an action: the switch shares nothing, so there is nothing to show.
+class GorvinNetWatcher final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GorvinNetWatcher();
+
+    // The one window; a new one after the last one was closed.
+    static GorvinNetWatcher *Get();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void makeList();
+    void makeText();
+
+    QTreeWidget *myList = nullptr;
+    QLabel *myText = nullptr;
+};
