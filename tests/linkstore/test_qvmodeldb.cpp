@@ -79,7 +79,35 @@ QString applicationName()
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
-class LinkDatabase : public ::testing::Test
+// A database of its own kind: a packed column and one that, by its name, stays plain.
+class ScratchModel final : public QVModelDB
+{
+public:
+    static std::unique_ptr<ScratchModel> Open()
+    {
+        std::unique_ptr<ScratchModel> model(new ScratchModel);
+        if (!model->OpenDatabase())
+            return nullptr;
+        model->RunQuery("item", "select rowid, * from item");
+        return model;
+    }
+    QString DBName() const override { return QStringLiteral("Scratch.db"); }
+
+protected:
+    bool CreateEmptyDatabase(const QString &path) override
+    {
+        Database database;
+        return database.Create(path) && database.Execute("create table item(name, refCode)");
+    }
+
+private:
+    ScratchModel()
+        : QVModelDB(nullptr)
+    { }
+};
+
+// A database folder of the test's own, with the cipher plug-in loaded.
+class StoreFolder : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -89,6 +117,15 @@ protected:
         EncryptTolva::loadPlugin();
     }
 
+    QTemporaryDir folder;
+    RecordingPrompts prompts;
+};
+
+using ScratchDatabase = StoreFolder;
+
+class LinkDatabase : public StoreFolder
+{
+protected:
     QString path() const { return folder.filePath(QStringLiteral("Links.qvHR")); }
 
     // The link store as a list opens it, with the creation message of a first start gone.
@@ -102,8 +139,6 @@ protected:
 
     qsizetype storedCount() const { return readStored(path(), "select rowid from link").size(); }
 
-    QTemporaryDir folder;
-    RecordingPrompts prompts;
     RecordingView view;
 };
 
@@ -307,38 +342,7 @@ TEST_F(LinkDatabase, BackupCopiesToTheFirstFreeNameOfTheDayAndTellsAFailure)
         ElementsAre(HasText(QString("MsgBox: The link database could not be copied to " + third))));
 }
 
-namespace {
-
-// A database of its own kind: a packed column and one that, by its name, stays plain.
-class ScratchModel final : public QVModelDB
-{
-public:
-    static std::unique_ptr<ScratchModel> Open()
-    {
-        std::unique_ptr<ScratchModel> model(new ScratchModel);
-        if (!model->OpenDatabase())
-            return nullptr;
-        model->RunQuery("item", "select rowid, * from item");
-        return model;
-    }
-    QString DBName() const override { return QStringLiteral("Scratch.db"); }
-
-protected:
-    bool CreateEmptyDatabase(const QString &path) override
-    {
-        Database database;
-        return database.Create(path) && database.Execute("create table item(name, refCode)");
-    }
-
-private:
-    ScratchModel()
-        : QVModelDB(nullptr)
-    { }
-};
-
-} // namespace
-
-TEST(QVModelDB, PacksEveryColumnButTheRowidAndThoseNamedRef)
+TEST_F(ScratchDatabase, PacksEveryColumnButTheRowidAndThoseNamedRef)
 {
     const std::pair<const char *, bool> names[] = {
         { "title", true },
@@ -353,11 +357,6 @@ TEST(QVModelDB, PacksEveryColumnButTheRowidAndThoseNamedRef)
     for (const auto &[name, packed] : names)
         EXPECT_EQ(QVModelDB::IsPackedFieldName(name), packed) << name;
 
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    qputenv("HARROWIN_DATABASE_FOLDER", folder.path().toUtf8());
-    EncryptTolva::loadPlugin();
-    RecordingPrompts prompts;
     std::unique_ptr<ScratchModel> model = ScratchModel::Open();
     ASSERT_TRUE(model);
     model->SetDefaultsForRecord({ { "name", "a default name" }, { "refCode", "reference-0001" } });
@@ -372,13 +371,8 @@ TEST(QVModelDB, PacksEveryColumnButTheRowidAndThoseNamedRef)
     EXPECT_TRUE(prompts.log.isEmpty());
 }
 
-TEST(QVModelDB, TellsQueriesWithoutRecordSetsAndHasNoBackupOfItsOwn)
+TEST_F(ScratchDatabase, TellsQueriesWithoutRecordSetsAndHasNoBackupOfItsOwn)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    qputenv("HARROWIN_DATABASE_FOLDER", folder.path().toUtf8());
-    EncryptTolva::loadPlugin();
-    RecordingPrompts prompts;
     std::unique_ptr<ScratchModel> model = ScratchModel::Open();
     ASSERT_TRUE(model);
     model->MoveNext("unknown");

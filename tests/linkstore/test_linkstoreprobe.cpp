@@ -1,0 +1,123 @@
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// The exit code of a probe that could not give up root before it started.
+constexpr int cannotDropRoot = 97;
+const QString windowBuilt = QStringLiteral("window built");
+
+struct ProbeRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs the probe on the database folder. A write protection stops no write of root, so
+// as root the probe runs as the user nobody.
+ProbeRun runProbe(
+    const QString &databaseFolder, const QStringList &arguments = {}, bool unprivileged = false)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HARROWIN_DATABASE_FOLDER"), databaseFolder);
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    if (unprivileged && geteuid() == 0) {
+        probe.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(cannotDropRoot);
+        });
+    }
+    probe.start(QStringLiteral(LINKSTOREPROBE), arguments);
+    EXPECT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    return { probe.exitCode(), QString::fromUtf8(probe.readAll()) };
+}
+
+class LinkStoreProbe : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    // The folder as the unprivileged probe finds it: open to all, or read-only.
+    void setFolderMode(mode_t mode) { ASSERT_EQ(chmod(QFile::encodeName(folder.path()), mode), 0); }
+    QString database() const { return folder.filePath(QStringLiteral("Links.qvHR")); }
+
+    // A failure told with its message that ends the program before the window is built.
+    void expectFatal(const ProbeRun &run, const QString &message)
+    {
+        if (run.exitCode == cannotDropRoot && run.output.isEmpty())
+            GTEST_SKIP() << "runs as root and cannot run the probe as another user";
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(message)) << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains(windowBuilt)) << run.output.toStdString();
+    }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(LinkStoreProbe, OpensTheLinkStoreInAWriteableFolder)
+{
+    const ProbeRun first = runProbe(folder.path());
+    EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains("created a new default database"))
+        << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains("window built with 11 links")) << first.output.toStdString();
+}
+
+TEST_F(LinkStoreProbe, AWriteProtectedFolderOrFileEndsTheProgram)
+{
+    const QString message = QStringLiteral("write protected");
+    setFolderMode(0555);
+    expectFatal(runProbe(folder.path(), {}, true), message);
+    if (IsSkipped())
+        return;
+    EXPECT_FALSE(QFile::exists(database()));
+
+    setFolderMode(0700);
+    ASSERT_EQ(runProbe(folder.path()).exitCode, 0);
+    setFolderMode(0777);
+    ASSERT_TRUE(
+        QFile::setPermissions(database(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    expectFatal(runProbe(folder.path(), {}, true), message);
+}
+
+TEST_F(LinkStoreProbe, ADatabaseThatCannotBeOpenedOrMadeEndsTheProgram)
+{
+    QFile notADatabase(database());
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write(QByteArray("These are not the links you are looking for.\n").repeated(40));
+    notADatabase.close();
+    expectFatal(runProbe(folder.path()), QStringLiteral("Failed to open the link database"));
+
+    const ProbeRun missingFolder = runProbe(folder.filePath(QStringLiteral("missing")));
+    expectFatal(missingFolder, QStringLiteral("can't locate its ownfolder [E-1003]"));
+    EXPECT_TRUE(missingFolder.output.contains("Failed to open the link database"));
+}
+
+TEST_F(LinkStoreProbe, AMissingOrIncompleteCipherPluginEndsTheProgramWithoutWriting)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    const QString partial
+        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("partialcipherplug");
+    for (const QString &plugins : { empty.path(), partial }) {
+        SCOPED_TRACE(plugins.toStdString());
+        expectFatal(runProbe(folder.path(), { plugins }),
+            QStringLiteral("the cipher plug-in cipherplug, which keeps the stored links "
+                           "enciphered, is missing or incomplete"));
+        EXPECT_FALSE(QFile::exists(database()));
+    }
+}
