@@ -1,0 +1,123 @@
+#include "download/downloadworker.h"
+
+#include <exception>
+
+#include <QFile>
+#include <QImage>
+#include <QUrl>
+#include <QtDebug>
+
+#include "download/downloadfile.h"
+#include "download/picturetest.h"
+#include "download/qvgorvinmanager.h"
+#include "foundation/appversion.h"
+#include "foundation/makerserver.h"
+#include "platform/folderitem.h"
+#include "platform/httpsocket.h"
+
+namespace {
+
+const QString fetching = QString();
+const QString underTest = QStringLiteral("?");
+const QString failed = QStringLiteral("-");
+const QString kept = QStringLiteral("!");
+const QString hang = QStringLiteral("Hang");
+const QString ended = QStringLiteral("Idle...");
+
+} // namespace
+
+DownloadWorker::DownloadWorker(QVGorvinManager &manager) : myManager(manager) { }
+
+DownloadWorker::~DownloadWorker() = default;
+
+QByteArray DownloadWorker::UserAgent()
+{
+    return QStringLiteral("Mozilla/5.0 (compatible; Harrowin/%1; +%2)")
+        .arg(AppVersion::ShortVersion(), MakerServer::Link(QStringLiteral("/harrowin/bot.html")).toString())
+        .toUtf8();
+}
+
+QCoro::Task<> DownloadWorker::Run()
+{
+    // A failure ends this worker alone: its cell keeps its last text, a file already made
+    // stays, and the manager hears of the end through Finished like after any other run.
+    try {
+        co_await takeLinks();
+    } catch (const std::exception &e) {
+        qWarning("Download worker %d stopped: %s", myIndex, e.what());
+    } catch (...) {
+        qWarning("Download worker %d stopped", myIndex);
+    }
+}
+
+QCoro::Task<> DownloadWorker::takeLinks()
+{
+    theSocket = std::make_unique<HTTPSocket>();
+    theSocket->setRequestHeader("User-Agent", UserAgent());
+    co_await mySema.Signal();
+    mySema.Release();
+    // Taking a link and creating its file follow each other without an await, so two
+    // workers never pick the same link or the same free name.
+    myDownloadLocation = myManager.GetNextURL();
+    while (!myDownloadLocation.isEmpty()) {
+        if (!co_await fetchLink(DownloadFile::LinkName(myDownloadLocation)))
+            co_return;
+        co_await yieldNow();
+        myDownloadLocation = myManager.GetNextURL();
+    }
+    PropagateSetLocationInformation(ended, QString());
+}
+
+QCoro::Task<bool> DownloadWorker::fetchLink(QString name)
+{
+    if (!myLocalLocation) {
+        PropagateSetLocationInformation(hang, QString());
+        co_return false;
+    }
+    const std::unique_ptr<QFile> file
+        = DownloadFile::Create(myLocalLocation->Path(), DownloadFile::LocalName(name));
+    if (!file) {
+        PropagateSetLocationInformation(failed, name);
+        co_return true;
+    }
+    PropagateSetLocationInformation(fetching, name);
+    const HttpResult result
+        = co_await theSocket->getInto(QUrl(myDownloadLocation), file.get(), myTimeout);
+    file->close();
+    if (!result.ok()) {
+        // What arrived stays in the folder as the fetch left it.
+        PropagateSetLocationInformation(failed, name);
+        co_return true;
+    }
+    PropagateSetLocationInformation(underTest, name);
+    co_await keepPictureOnly(name, file->fileName());
+    co_return true;
+}
+
+QCoro::Task<> DownloadWorker::keepPictureOnly(QString name, QString path)
+{
+    PictureTest::Result test = co_await PictureTest::Run(path);
+    switch (test.verdict) {
+    case PictureTest::Verdict::Unreadable:
+        break;
+    case PictureTest::Verdict::NoPicture:
+        QFile::remove(path);
+        PropagateSetLocationInformation(failed, name);
+        break;
+    case PictureTest::Verdict::Picture:
+        PropagateSetLocationInformation(kept, name);
+        PropagatePreviewPicture(std::exchange(test.picture, {}), std::make_shared<FolderItem>(path));
+        break;
+    }
+}
+
+void DownloadWorker::PropagatePreviewPicture(
+    const QImage &picture, const std::shared_ptr<FolderItem> &file)
+{
+    myManager.PreviewPicture(picture, file);
+}
+
+void DownloadWorker::PropagateSetLocationInformation(const QString &mark, const QString &text)
+{
+    myManager.SetLocationInformation(myIndex, mark, text);
+}

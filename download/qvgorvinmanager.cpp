@@ -1,0 +1,220 @@
+#include "download/qvgorvinmanager.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <QImage>
+
+#include "download/gorvinwindowinterface.h"
+#include "download/linkpatternexpansion.h"
+#include "foundation/activitygrid.h"
+#include "foundation/appservices.h"
+#include "foundation/linksharing.h"
+#include "foundation/qvapppreferences.h"
+#include "foundation/qvglobals.h"
+#include "platform/folderitem.h"
+#include "platform/prompts.h"
+#include "platform/value.h"
+
+namespace {
+
+constexpr int activityColumns = 5;
+
+} // namespace
+
+QVGorvinManager::QVGorvinManager() = default;
+
+QVGorvinManager::~QVGorvinManager() = default;
+
+void QVGorvinManager::Constructor(GorvinWindowInterface *window)
+{
+    myWindow = dynamic_cast<QObject *>(window);
+    Q_ASSERT(myWindow);
+    connect(myWindow, &QObject::destroyed, this, &QVGorvinManager::windowGone);
+}
+
+int QVGorvinManager::NumberOfWorkers(const Value &preference)
+{
+    if (!preference.IsNumeric())
+        return DefaultNumberOfWorkers;
+    const double count = preference.DoubleValue();
+    return count >= 1 && count <= MostWorkers ? preference.IntegerValue() : DefaultNumberOfWorkers;
+}
+
+void QVGorvinManager::Initialize()
+{
+    const QVAppPreferences *preferences = QVGlobals::GetPreferences();
+    Initialize(preferences ? NumberOfWorkers(preferences->GetProperty(QStringLiteral("numberOfWorkers")))
+                           : DefaultNumberOfWorkers);
+}
+
+void QVGorvinManager::Initialize(int numberOfWorkers)
+{
+    for (int i = 0; i < numberOfWorkers; ++i) {
+        auto worker = std::make_unique<DownloadWorker>(*this);
+        worker->SetIndex(i);
+        worker->SetLocalLocation(myLocalDirectory);
+        worker->SetTimeout(myTimeout);
+        DownloadWorker *const ended = worker.get();
+        connect(ended, &CoThread::Finished, this, [this, ended] { SetThreadFinished(ended); });
+        myWorkerThreads.push_back(std::move(worker));
+        myWorkerActive.push_back(false);
+    }
+    myAboutToCancel = false;
+}
+
+void QVGorvinManager::SetFetchTimeout(int seconds)
+{
+    myTimeout = seconds;
+    for (const auto &worker : myWorkerThreads)
+        worker->SetTimeout(seconds);
+}
+
+void QVGorvinManager::SetLocalDirectory(const std::shared_ptr<FolderItem> &folder)
+{
+    myLocalDirectory = folder;
+    for (const auto &worker : myWorkerThreads)
+        worker->SetLocalLocation(folder);
+}
+
+void QVGorvinManager::EvalMatchURL(const QString &pattern)
+{
+    LinkPatternExpansion::Result expansion = LinkPatternExpansion::Expand(pattern);
+    if (expansion.refused) {
+        Prompts::Current().MessageDialog(QStringLiteral("Action canceled."), expansion.message);
+        // No worker starts, so this is the only notice that tells the window the run is over.
+        if (GetNrOfActiveWorkers() == 0)
+            UpdateStatusText();
+        return;
+    }
+    myDownloadLoation.append(std::move(expansion.links));
+    StartWorkerThreads();
+    if (App() && App()->myGorvinNet())
+        App()->myGorvinNet()->AddLink(pattern);
+}
+
+void QVGorvinManager::AppendURLsToWaitingQueue(const QStringList &links)
+{
+    myDownloadLoation.append(links);
+    StartWorkerThreads();
+}
+
+void QVGorvinManager::DeleteAllURL()
+{
+    myDownloadLoation.clear();
+    myAboutToCancel = true;
+}
+
+int QVGorvinManager::GetNrOfActiveWorkers() const
+{
+    return static_cast<int>(std::count(myWorkerActive.begin(), myWorkerActive.end(), true));
+}
+
+QString QVGorvinManager::GetNextURL()
+{
+    UpdateStatusText();
+    return myDownloadLoation.isEmpty() ? QString() : myDownloadLoation.takeLast();
+}
+
+void QVGorvinManager::PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file)
+{
+    GorvinWindowInterface *const gorvinWindow = window();
+    ThumbnailStrip *const strip = gorvinWindow ? gorvinWindow->MainThumbnailCanvas() : nullptr;
+    if (!strip)
+        return;
+    gorvinWindow->PreviewPicture(picture, file);
+    strip->AddPicture(file, picture);
+}
+
+void QVGorvinManager::SetLocationInformation(int index, const QString &mark, const QString &text)
+{
+    ActivityGrid *const grid = App() ? App()->theWorkWindow() : nullptr;
+    if (grid)
+        grid->SetCell(index / activityColumns, index % activityColumns, mark + QLatin1Char(' ') + text);
+}
+
+void QVGorvinManager::SetThreadFinished(DownloadWorker *worker)
+{
+    const auto found = std::find_if(myWorkerThreads.begin(), myWorkerThreads.end(),
+        [worker](const auto &each) { return each.get() == worker; });
+    const auto index = static_cast<size_t>(found - myWorkerThreads.begin());
+    // A worker reports once per start; only the change of its flag counts, so the window
+    // hears of the last worker exactly once.
+    if (found == myWorkerThreads.end() || !myWorkerActive[index])
+        return;
+    myWorkerActive[index] = false;
+    try {
+        UpdateStatusText();
+    } catch (const std::exception &e) {
+        qWarning("The window failed to take the download status: %s", e.what());
+    }
+    deleteWhenIdle();
+}
+
+void QVGorvinManager::UpdateStatusText()
+{
+    const int active = GetNrOfActiveWorkers();
+    QString text;
+    if (active != 0)
+        text = QString::number(active) + QStringLiteral(" URLs active; ");
+    if (myDownloadLoation.size() >= 2)
+        text += QString::number(myDownloadLoation.size()) + QStringLiteral(" URLs waiting.");
+    if (myAboutToCancel)
+        text.prepend(QStringLiteral("About to cancel: "));
+    GorvinWindowInterface *const gorvinWindow = window();
+    QObject *const field = gorvinWindow ? gorvinWindow->NrOfWaitingField() : nullptr;
+    if (!field)
+        return;
+    if (active != 0) {
+        field->setProperty("text", text);
+        return;
+    }
+    field->setProperty("text", QString());
+    gorvinWindow->NotifyLastGorvinFinished();
+    myAboutToCancel = false;
+}
+
+void QVGorvinManager::StartWorkerThreads()
+{
+    // No await in here: every flag and barrier is in place before any worker goes on.
+    std::vector<DownloadWorker *> held;
+    for (size_t i = 0; i < myWorkerThreads.size(); ++i) {
+        if (myWorkerActive[i])
+            continue;
+        myWorkerActive[i] = true;
+        DownloadWorker &worker = *myWorkerThreads[i];
+        if (worker.StartBarrier().TrySignal())
+            held.push_back(&worker);
+        worker.Start();
+    }
+    for (DownloadWorker *worker : held)
+        worker->StartBarrier().Release();
+    SetCurrentFileField(QString());
+}
+
+void QVGorvinManager::SetCurrentFileField(const QString &text)
+{
+    GorvinWindowInterface *const gorvinWindow = window();
+    if (QObject *const field = gorvinWindow ? gorvinWindow->CurrentFileField() : nullptr)
+        field->setProperty("text", text);
+}
+
+GorvinWindowInterface *QVGorvinManager::window() const
+{
+    // A window under destruction is no longer one.
+    return dynamic_cast<GorvinWindowInterface *>(myWindow.data());
+}
+
+void QVGorvinManager::windowGone()
+{
+    myWindowGone = true;
+    deleteWhenIdle();
+}
+
+void QVGorvinManager::deleteWhenIdle()
+{
+    const bool running = std::any_of(myWorkerThreads.begin(), myWorkerThreads.end(),
+        [](const auto &worker) { return worker->IsRunning(); });
+    if (myWindowGone && !running)
+        deleteLater();
+}
