@@ -45,7 +45,6 @@ bool QVPreferences::HasProperty(const QString &key)
 
 void QVPreferences::SetDefaultProperty(const QString &key, const Value &value)
 {
-    Load();
     if (HasProperty(key))
         return;
     myProperties.SetValue(key, value);

@@ -44,7 +44,7 @@ double versionOf(const QXmlStreamReader &xml)
     return Value(xml.attributes().value(QLatin1String("version")).toString()).DoubleValue();
 }
 
-void StoreValue(const Value &key, const Value &value, Object &container)
+void storeValue(const Value &key, const Value &value, Object &container)
 {
     if (auto *dictionary = dynamic_cast<Dictionary *>(&container)) {
         if (!key.IsNil())
@@ -113,7 +113,7 @@ void Reader::parseEntries(Object &container)
             continue;
         }
         if (const std::optional<Value> value = readValue(pendingKey, container))
-            StoreValue(pendingKey, *value, container);
+            storeValue(pendingKey, *value, container);
         if (!myXml.isEndElement())
             myXml.skipCurrentElement();
         pendingKey = Value();

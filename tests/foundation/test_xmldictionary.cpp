@@ -308,9 +308,11 @@ TEST(XMLDictionaryReader, FollowsItsAcceptanceAndEntryRules)
     const QString untouched = R"({"keep": 1, "inner": {"a": 1}})";
     const auto with
         = [&](const QString &added) { return untouched.chopped(1) + ", " + added + "}"; };
-    const QByteArray deep = QByteArray("<plist><dict><key>k</key>")
-        + QByteArray("<array>").repeated(100000) + QByteArray("</array>").repeated(100000)
-        + "</dict></plist>";
+    // Elements nested n deep, counting the root and its dict.
+    const auto nested = [](int n) {
+        return QByteArray("<plist><dict><key>k</key>") + QByteArray("<array>").repeated(n - 2)
+            + QByteArray("</array>").repeated(n - 2) + "</dict></plist>";
+    };
     const QByteArray laughs
         = "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
           "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -343,7 +345,10 @@ TEST(XMLDictionaryReader, FollowsItsAcceptanceAndEntryRules)
         { "truncated", plist("\t<key>n</key>\n\t<integer>5</integer>").chopped(20), false,
             untouched },
         { "two roots", "<plist><dict/></plist><plist/>", false, untouched },
-        { "nested too deeply", deep, false, untouched },
+        { "nested 256 deep", nested(256), true,
+            with("\"k\": " + QString("[").repeated(254) + QString("]").repeated(254)) },
+        { "nested 257 deep", nested(257), false, untouched },
+        { "nested far too deeply", nested(100000), false, untouched },
         { "undeclared entity", "<plist><dict><key>k</key><string>&x;</string></dict></plist>",
             false, untouched },
         { "entity expansion", laughs, false, untouched },
