@@ -26,7 +26,6 @@ MenuItem::MenuItem(Settings settings, QObject *actionOwner)
     myAction->setShortcutContext(Qt::ApplicationShortcut);
     // Keeps Qt from moving About, Preferences and Quit into a platform application menu.
     myAction->setMenuRole(QAction::NoRole);
-    QObject::connect(myAction, &QAction::toggled, myAction, [this] { keepCheckMark(); });
 }
 
 void MenuItem::SetCaption(const QString &caption)
@@ -52,15 +51,8 @@ void MenuItem::SetChecked(bool checked)
     myChecked = checked;
     if (!myAction)
         return;
-    // Only a checked item is checkable, so choosing an unchecked one never ticks it.
+    // Only a checked item is checkable, so choosing an unchecked one never ticks it; Qt's own
+    // flip of a checked one is undone when the menus are refreshed after the command.
     myAction->setCheckable(checked);
     myAction->setChecked(checked);
-}
-
-// Qt flips a checkable action when it is chosen; the check mark changes only through
-// SetChecked, so a handler that reads it sees the state from before the choice.
-void MenuItem::keepCheckMark()
-{
-    if (myAction->isChecked() != myChecked)
-        SetChecked(myChecked);
 }

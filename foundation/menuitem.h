@@ -50,6 +50,7 @@ public:
     void SetCaption(const QString &caption);
     bool Enabled() const;
     void SetEnabled(bool enabled);
+    // The check mark as the program set it; Qt's flip of a chosen action does not count.
     bool Checked() const { return myChecked; }
     void SetChecked(bool checked);
 
@@ -57,8 +58,6 @@ public:
     QAction *Action() const { return myAction; }
 
 private:
-    void keepCheckMark();
-
     Settings my;
     QKeySequence myKey;
     QAction *myAction = nullptr;
