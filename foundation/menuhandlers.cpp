@@ -14,7 +14,8 @@ MenuHandlers &MenuHandlers::Of(QObject *owner)
 
 MenuHandlers *MenuHandlers::Find(const QObject *owner)
 {
-    return owner ? owner->findChild<MenuHandlers *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return owner ? owner->findChild<MenuHandlers *>(QString(), Qt::FindDirectChildrenOnly)
+                 : nullptr;
 }
 
 void MenuHandlers::Add(const QString &itemName, Handler handler)

@@ -44,7 +44,10 @@ public:
     // The shortcut as a key sequence, Cmd read as Ctrl.
     QKeySequence Key() const { return myKey; }
     bool IsSeparator() const { return my.caption == QLatin1String("-"); }
-    bool IsMenu() const { return my.kind == MenuItemKind::Menu || my.kind == MenuItemKind::Submenu; }
+    bool IsMenu() const
+    {
+        return my.kind == MenuItemKind::Menu || my.kind == MenuItemKind::Submenu;
+    }
 
     const QString &Caption() const { return my.caption; }
     void SetCaption(const QString &caption);

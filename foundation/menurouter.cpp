@@ -110,7 +110,8 @@ void MenuRouter::assignSharedKeys(const MenuHandlers *front)
 {
     for (const auto &item : myBar.Items()) {
         if (QAction *action = item->Action(); action && !item->Key().isEmpty())
-            action->setShortcut(keyOwner(*item, front) == item.get() ? item->Key() : QKeySequence());
+            action->setShortcut(
+                keyOwner(*item, front) == item.get() ? item->Key() : QKeySequence());
     }
 }
 

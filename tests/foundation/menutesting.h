@@ -31,7 +31,8 @@ public:
 
     void Serve(const QString &item)
     {
-        MenuHandlers::Of(this).Add(item, [this, item] { myJournal.append(objectName() + ": " + item); });
+        MenuHandlers::Of(this).Add(
+            item, [this, item] { myJournal.append(objectName() + ": " + item); });
     }
 
 private:

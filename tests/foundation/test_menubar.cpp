@@ -100,7 +100,8 @@ void walk(const QList<QAction *> &actions, QStringList &names)
             names.append(menu->objectName() + " [" + menu->title() + "]");
             walk(menu->actions(), names);
         } else {
-            names.append(action->objectName() + " [" + (action->isSeparator() ? "-" : action->text()) + "]");
+            names.append(
+                action->objectName() + " [" + (action->isSeparator() ? "-" : action->text()) + "]");
         }
     }
 }
@@ -183,19 +184,22 @@ TEST(MenuRouter, CommandsGoToTheFrontWindowThenTheApplication)
                                   "FileQuit", "EditCopy" };
 
     bringToFront(main);
-    EXPECT_EQ(enabledOf(watched), QStringList({ "GorvinShowPreview", "kLFileCrawlsite", "FileQuit" }));
+    EXPECT_EQ(
+        enabledOf(watched), QStringList({ "GorvinShowPreview", "kLFileCrawlsite", "FileQuit" }));
     MenuBar1::Get()->Item("GorvinShowPreview").Action()->trigger();
     MenuBar1::Get()->Item("kLFileCrawlsite").Action()->trigger();
 
     bringToFront(crawler);
     EXPECT_EQ(enabledOf(watched),
-              QStringList({ "CrawlerStopCrawler", "CrawlerDownloadmedia", "kLFileCrawlsite", "FileQuit" }));
+        QStringList(
+            { "CrawlerStopCrawler", "CrawlerDownloadmedia", "kLFileCrawlsite", "FileQuit" }));
     MenuBar1::Get()->Item("CrawlerStopCrawler").Action()->trigger();
     MenuBar1::Get()->Item("GorvinShowPreview").Action()->trigger(); // disabled: nothing
 
     crawler.close();
     QTest::qWait(20);
-    EXPECT_EQ(enabledOf(watched), QStringList({ "GorvinShowPreview", "kLFileCrawlsite", "FileQuit" }));
+    EXPECT_EQ(
+        enabledOf(watched), QStringList({ "GorvinShowPreview", "kLFileCrawlsite", "FileQuit" }));
     EXPECT_EQ(journal, QStringList({ "Main: GorvinShowPreview", "app: kLFileCrawlsite",
                                      "Crawler: CrawlerStopCrawler" }));
 }
@@ -322,7 +326,8 @@ TEST(MenuRouter, EditItemsServeTheFocusedFieldAndLeaveReadOnlyTextAlone)
     const QStringList editItems = { "EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear" };
     for (bool multiLine : { false, true }) {
         for (bool readOnly : { false, true }) {
-            SCOPED_TRACE((multiLine ? "multi-line, " : "line, ") + std::string(readOnly ? "read-only" : "writable"));
+            SCOPED_TRACE((multiLine ? "multi-line, " : "line, ")
+                + std::string(readOnly ? "read-only" : "writable"));
             QStringList journal;
             StubWindow window("Main", journal);
             EditTarget field = makeTarget(multiLine, readOnly, window);

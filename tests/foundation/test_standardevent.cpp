@@ -76,19 +76,26 @@ TEST(QVStandardEvent, KeysOnTheFocusedFieldOfTheFrontWindow)
     const Case cases[] = {
         { "Ctrl+Left: caret to the start", 5, 3, Qt::Key_Left, ctrl, "", "Hello World", "", 0, "" },
         { "Ctrl+Up: caret to the start", 5, 0, Qt::Key_Up, ctrl, "", "Hello World", "", 0, "" },
-        { "Ctrl+Right: caret to the end", 2, 3, Qt::Key_Right, ctrl, "", "Hello World", "", 11, "" },
+        { "Ctrl+Right: caret to the end", 2, 3, Qt::Key_Right, ctrl, "", "Hello World", "", 11,
+            "" },
         { "Ctrl+Down: caret to the end", 2, 0, Qt::Key_Down, ctrl, "", "Hello World", "", 11, "" },
-        { "Shift+Ctrl+Up: start to the old caret", 5, 2, Qt::Key_Up, shiftCtrl, "", "Hello World", "Hello", 5, "" },
+        { "Shift+Ctrl+Up: start to the old caret", 5, 2, Qt::Key_Up, shiftCtrl, "", "Hello World",
+            "Hello", 5, "" },
         { "Shift+Ctrl+Left", 3, 0, Qt::Key_Left, shiftCtrl, "", "Hello World", "Hel", 3, "" },
-        { "Shift+Ctrl+Down: caret to the end", 5, 0, Qt::Key_Down, shiftCtrl, "", "Hello World", " World", 11, "" },
-        { "Shift+Ctrl+Right keeps the start", 6, 2, Qt::Key_Right, shiftCtrl, "", "Hello World", "World", 11, "" },
+        { "Shift+Ctrl+Down: caret to the end", 5, 0, Qt::Key_Down, shiftCtrl, "", "Hello World",
+            " World", 11, "" },
+        { "Shift+Ctrl+Right keeps the start", 6, 2, Qt::Key_Right, shiftCtrl, "", "Hello World",
+            "World", 11, "" },
         { "Ctrl+A", 3, 0, Qt::Key_A, ctrl, "", "Hello World", "Hello World", 11, "" },
         { "Ctrl+C", 6, 5, Qt::Key_C, ctrl, "old", "Hello World", "World", 11, "World" },
         { "Ctrl+C without a selection", 4, 0, Qt::Key_C, ctrl, "old", "Hello World", "", 4, "" },
         { "Ctrl+X", 5, 6, Qt::Key_X, ctrl, "old", "Hello", "", 5, " World" },
-        { "Ctrl+V replaces the selection", 6, 5, Qt::Key_V, ctrl, "There", "Hello There", "", 11, "There" },
-        { "Ctrl+V with an empty clipboard", 6, 5, Qt::Key_V, ctrl, "", "Hello World", "World", 11, "" },
-        { "Escape takes its normal course", 2, 0, Qt::Key_Escape, Qt::NoModifier, "", "Hello World", "", 2, "" },
+        { "Ctrl+V replaces the selection", 6, 5, Qt::Key_V, ctrl, "There", "Hello There", "", 11,
+            "There" },
+        { "Ctrl+V with an empty clipboard", 6, 5, Qt::Key_V, ctrl, "", "Hello World", "World", 11,
+            "" },
+        { "Escape takes its normal course", 2, 0, Qt::Key_Escape, Qt::NoModifier, "", "Hello World",
+            "", 2, "" },
     };
     KeyWindow window;
     bringToFront(window);
@@ -118,13 +125,17 @@ TEST(QVStandardEvent, TellsWhichKeysItUsed)
     bringToFront(window);
     EXPECT_TRUE(handle(window.field, Qt::Key_V, ctrl)); // nothing to paste, still used
     EXPECT_TRUE(handle(window.field, Qt::Key_A, ctrl | Qt::AltModifier)); // Alt is not looked at
-    for (const auto &[key, modifiers] : { std::pair<int, Qt::KeyboardModifiers> { Qt::Key_Escape, Qt::NoModifier },
-                                          { Qt::Key_M, ctrl },
-                                          { Qt::Key_Delete, ctrl },
-                                          { Qt::Key_Delete, Qt::NoModifier },
-                                          { Qt::Key_Backspace, Qt::NoModifier },
-                                          { Qt::Key_A, Qt::ShiftModifier | Qt::MetaModifier },
-                                          { Qt::Key_W, ctrl } }) {
+    // Keys that take their normal course; Ctrl+W is a window's command, not a field's.
+    const std::pair<int, Qt::KeyboardModifiers> normalCourse[] = {
+        { Qt::Key_Escape, Qt::NoModifier },
+        { Qt::Key_M, ctrl },
+        { Qt::Key_Delete, ctrl },
+        { Qt::Key_Delete, Qt::NoModifier },
+        { Qt::Key_Backspace, Qt::NoModifier },
+        { Qt::Key_A, Qt::ShiftModifier | Qt::MetaModifier },
+        { Qt::Key_W, ctrl },
+    };
+    for (const auto &[key, modifiers] : normalCourse) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(handle(window.field, key, modifiers));
     }

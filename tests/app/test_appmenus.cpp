@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTest>
+
+#include "app/harrowinapp.h"
+#include "app/plainlinkmanager.h"
+#include "app/startup.h"
+#include "foundation/activitygrid.h"
+#include "foundation/linksharing.h"
+#include "foundation/menubar1.h"
+#include "foundation/menuhandlers.h"
+#include "foundation/menurouter.h"
+#include "online/gorvinnetwatcher.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
+
+namespace {
+
+// The real start-up, without plug-ins, whose event loop is a test scenario.
+class ScenarioStartup final : public Startup
+{
+public:
+    explicit ScenarioStartup(std::function<void(HarrowinApp &)> scenario, bool openApp = true)
+        : myScenario(std::move(scenario)), myOpenApp(openApp)
+    {
+    }
+
+protected:
+    void LoadPlugins() override { }
+    void OpenApp(HarrowinApp &app) override
+    {
+        if (myOpenApp)
+            Startup::OpenApp(app);
+    }
+    int RunEventLoop() override
+    {
+        QTest::qWait(20); // the default window comes to the front
+        myScenario(*app());
+        return 0;
+    }
+
+private:
+    std::function<void(HarrowinApp &)> myScenario;
+    bool myOpenApp;
+};
+
+class StubActivityWindow final : public QWidget, public ActivityGrid
+{
+public:
+    void SetCell(int, int, const QString &) override { }
+};
+
+MenuItem &item(const char *name)
+{
+    return MenuBar1::Get()->Item(name);
+}
+
+// Chooses an item the way a click does: the menus are prepared first.
+void choose(const char *name)
+{
+    MenuBar1::Get()->Router().Refresh();
+    item(name).Action()->trigger();
+}
+
+const QString severeError = "MsgBox: Due to a severe system error, the application needs to quit."
+                            "\n\nPlease send a bug report form.";
+
+} // namespace
+
+TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
+{
+    RecordingPrompts prompts;
+    ScenarioStartup startup([](HarrowinApp &app) {
+        EXPECT_EQ(app.MenuBar(), MenuBar1::Get());
+        EXPECT_EQ(MenuHandlers::Find(&app)->Names(),
+                  QStringList({ "GorvinNetWatchGorvinNet", "GorvinNetPublishmyLinks" }));
+
+        QStringList titles;
+        for (QAction *menu : PlainLinkManager::Get()->menuBar()->actions())
+            titles.append(menu->text());
+        EXPECT_EQ(
+            titles, QStringList({ "Tasks", "&Edit", "Gorvin", "Crawler", "GorvinNet", "Help" }));
+
+        // Until their windows exist, the application's other items have no handler.
+        for (const char *name :
+            { "AboutHarrowin", "FileNewGorvin", "EditPrefences", "AppleCheckUpdates", "HelpHelp",
+                "kLFileCrawlsite", "WindowShowDrawer", "kLHelpFeedback" }) {
+            EXPECT_FALSE(item(name).Enabled()) << name;
+        }
+        EXPECT_TRUE(item("GorvinNetWatchGorvinNet").Enabled());
+        EXPECT_TRUE(item("GorvinNetPublishmyLinks").Enabled());
+        EXPECT_EQ(item("WindowShowDrawer").Caption(), "Activity");
+        EXPECT_FALSE(item("GorvinNetPublishmyLinks").Checked());
+    });
+    EXPECT_EQ(startup.Run(), 0);
+    EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+TEST(AppMenus, ActivateGorvinNetFlipsSharingAndItsCheckMark)
+{
+    RecordingPrompts prompts;
+    ScenarioStartup startup([&prompts](HarrowinApp &app) {
+        for (bool sharing : { true, false }) {
+            SCOPED_TRACE(sharing);
+            choose("GorvinNetPublishmyLinks");
+            EXPECT_EQ(app.myGorvinNet()->GetIsSharing(), sharing);
+            EXPECT_EQ(item("GorvinNetPublishmyLinks").Checked(), sharing);
+            EXPECT_EQ(item("GorvinNetPublishmyLinks").Action()->isChecked(), sharing);
+        }
+        ASSERT_EQ(prompts.log.size(), 2);
+        EXPECT_TRUE(prompts.log[0].startsWith("MsgBox: You are now sharing links.\n\n"));
+        EXPECT_EQ(prompts.log[1], "MsgBox: You are no longer sharing links.");
+    });
+    EXPECT_EQ(startup.Run(), 0);
+}
+
+TEST(AppMenus, WatchGorvinNetShowsTheOneWatcher)
+{
+    RecordingPrompts prompts;
+    ScenarioStartup startup([](HarrowinApp &) {
+        choose("GorvinNetWatchGorvinNet");
+        GorvinNetWatcher *watcher = GorvinNetWatcher::Get();
+        EXPECT_TRUE(watcher->isVisible());
+        choose("GorvinNetWatchGorvinNet");
+        EXPECT_EQ(GorvinNetWatcher::Get(), watcher);
+        delete watcher;
+    });
+    EXPECT_EQ(startup.Run(), 0);
+}
+
+TEST(AppMenus, TheActivityItemReadsHideActivityWhileTheWindowIsOpen)
+{
+    RecordingPrompts prompts;
+    ScenarioStartup startup([](HarrowinApp &app) {
+        auto *activity = new StubActivityWindow;
+        app.SetWorkWindow(activity);
+        MenuBar1::Get()->Router().Refresh();
+        EXPECT_EQ(item("WindowShowDrawer").Caption(), "Hide Activity");
+        EXPECT_EQ(item("WindowShowDrawer").Action()->text(), "Hide Activity");
+        delete activity; // closed by any means
+        MenuBar1::Get()->Router().Refresh();
+        EXPECT_EQ(item("WindowShowDrawer").Caption(), "Activity");
+    });
+    EXPECT_EQ(startup.Run(), 0);
+}
+
+TEST(AppMenus, SharingChosenBeforeInitEndsThroughTheUnhandledPath)
+{
+    RecordingPrompts prompts;
+    ScenarioStartup startup(
+            [&prompts](HarrowinApp &app) {
+                EXPECT_EQ(app.myGorvinNet(), nullptr);
+                choose("GorvinNetPublishmyLinks");
+                EXPECT_FALSE(item("GorvinNetPublishmyLinks").Checked());
+                EXPECT_EQ(prompts.log, QStringList({ severeError, "Quit: -1" }));
+            },
+            false);
+    EXPECT_EQ(startup.Run(), 0);
+}
+
+TEST(AppMenus, EnableMenuItemsWithoutAMenuBarIsReportedByTheGuard)
+{
+    RecordingPrompts prompts;
+    HarrowinApp app;
+    app.EnableMenuItems();
+    EXPECT_EQ(
+        prompts.log, QStringList({ "MsgBox: NilObjectException in Window1.EventHandlers.Open" }));
+}
+
+TEST(AppMenus, TheProgramStaysUpUntilTerminatedAndThenExitsWithZero)
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(HARROWIN_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_FALSE(program.waitForFinished(3000)) << program.readAll().toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "online/gorvinnetwatcher.h"
+#include "online/qvgorvinnet.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
+
+namespace {
+
+// The sockets this process holds open, as the kernel lists them.
+int openSockets()
+{
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &entry : descriptors.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.symLinkTarget().contains(QLatin1String("socket:")))
+            ++count;
+    }
+    return count;
+}
+
+const QString sharingOn
+    = "MsgBox: You are now sharing links.\n\n"
+      "If checked, each time you gorvin a link, Harrowin post this link back to "
+      "GorvinNet. Other users will see your link in their local GorvinNet "
+      "Watcher.\n\nNo personal data will be posted back to GorvinNet.";
+const QString sharingOff = "MsgBox: You are no longer sharing links.";
+
+} // namespace
+
+TEST(QVGorvinNet, SwitchingFlipsTheChoiceTellsItAndSendsNothing)
+{
+    RecordingPrompts prompts;
+    const int socketsBefore = openSockets();
+    QVGorvinNet net;
+    EXPECT_FALSE(net.GetIsSharing());
+    net.SwitchSharing();
+    EXPECT_TRUE(net.GetIsSharing());
+    net.AddLink("http://example.invalid/pic%3d.jpg");
+    net.SwitchSharing();
+    EXPECT_FALSE(net.GetIsSharing());
+    net.AddLink("http://example.invalid/pic%3d.jpg");
+    EXPECT_EQ(prompts.log, QStringList({ sharingOn, sharingOff }));
+    EXPECT_EQ(openSockets(), socketsBefore);
+}
+
+TEST(GorvinNetWatcher, ShowsItsEmptyListUnderTheExplanation)
+{
+    GorvinNetWatcher *watcher = GorvinNetWatcher::Get();
+    watcher->show();
+    EXPECT_EQ(GorvinNetWatcher::Get(), watcher);
+    EXPECT_EQ(watcher->windowTitle(), "GorvinNet");
+    EXPECT_EQ(watcher->size(), QSize(458, 172));
+    EXPECT_EQ(watcher->minimumSize(), QSize(458, 172));
+    EXPECT_EQ(watcher->maximumSize(), QSize(32000, 32000));
+    EXPECT_EQ(watcher->palette().color(QPalette::Window), QColor("#E3E3E3"));
+
+    auto *list = watcher->findChild<QTreeWidget *>("ListBox1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(list->headerItem()->text(0), "Frequency");
+    EXPECT_EQ(list->headerItem()->text(1), "Link");
+    EXPECT_EQ(list->columnWidth(0), 150);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    auto *text = watcher->findChild<QLabel *>("StaticText1");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "\n\n\nLinks of other users.\n\nCurrently, no links are available. \n"
+                            "Enable 'Activate GorvinNet' and wait for links to arrive.");
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor("#3F3F3F"));
+
+    auto *timer = watcher->findChild<QTimer *>("Timer1");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_FALSE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 5000);
+
+    // The list fills the window; the text keeps its place at the top, across the width.
+    watcher->resize(600, 300);
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 600, 300));
+    EXPECT_EQ(text->geometry(), QRect(9, -5, 582, 118));
+}
+
+TEST(GorvinNetWatcher, IsMadeAgainAfterItWasClosed)
+{
+    QPointer<GorvinNetWatcher> first = GorvinNetWatcher::Get();
+    first->show();
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    GorvinNetWatcher *second = GorvinNetWatcher::Get();
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(GorvinNetWatcher::Get(), second);
+    delete second;
+}
