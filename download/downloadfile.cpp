@@ -1,10 +1,7 @@
 #include "download/downloadfile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -77,18 +74,12 @@ std::unique_ptr<QFile> DownloadFile::Create(const QString &folder, const QString
 {
     for (int number = 0; number <= mostNumbers; ++number) {
         const QString name = number == 0 ? localName : numbered(localName, number);
-        const QString path = folder + QLatin1Char('/') + name;
-        // O_EXCL also refuses a symbolic link, even one that points nowhere.
-        const int handle = ::open(QFile::encodeName(path).constData(),
-            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (handle >= 0) {
-            auto file = std::make_unique<QFile>(path);
-            if (file->open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
-                return file;
-            ::close(handle);
-            return nullptr;
-        }
-        if (errno != EEXIST)
+        auto file = std::make_unique<QFile>(folder + QLatin1Char('/') + name);
+        // NewOnly creates with O_EXCL, which also refuses a symbolic link, even a dangling one.
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file;
+        const QFileInfo taken(file->fileName());
+        if (!taken.exists() && !taken.isSymLink())
             return nullptr;
     }
     return nullptr;

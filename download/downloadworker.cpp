@@ -23,6 +23,7 @@ const QString failed = QStringLiteral("-");
 const QString kept = QStringLiteral("!");
 const QString hang = QStringLiteral("Hang");
 const QString ended = QStringLiteral("Idle...");
+const QString none;
 
 } // namespace
 
@@ -52,37 +53,41 @@ QCoro::Task<> DownloadWorker::Run()
 
 QCoro::Task<> DownloadWorker::takeLinks()
 {
+    // Values go into named locals here: g++ 12 mishandles some temporaries in coroutines.
     theSocket = std::make_unique<HTTPSocket>();
-    theSocket->setRequestHeader("User-Agent", UserAgent());
+    const QByteArray agent = UserAgent();
+    theSocket->setRequestHeader("User-Agent", agent);
     co_await mySema.Signal();
     mySema.Release();
     // Taking a link and creating its file follow each other without an await, so two
     // workers never pick the same link or the same free name.
     myDownloadLocation = myManager.GetNextURL();
     while (!myDownloadLocation.isEmpty()) {
-        if (!co_await fetchLink(DownloadFile::LinkName(myDownloadLocation)))
+        const QString name = DownloadFile::LinkName(myDownloadLocation);
+        const bool goOn = co_await fetchLink(name);
+        if (!goOn)
             co_return;
         co_await yieldNow();
         myDownloadLocation = myManager.GetNextURL();
     }
-    PropagateSetLocationInformation(ended, QString());
+    PropagateSetLocationInformation(ended, none);
 }
 
 QCoro::Task<bool> DownloadWorker::fetchLink(QString name)
 {
     if (!myLocalLocation) {
-        PropagateSetLocationInformation(hang, QString());
+        PropagateSetLocationInformation(hang, none);
         co_return false;
     }
-    const std::unique_ptr<QFile> file
-        = DownloadFile::Create(myLocalLocation->Path(), DownloadFile::LocalName(name));
+    const QString localName = DownloadFile::LocalName(name);
+    const std::unique_ptr<QFile> file = DownloadFile::Create(myLocalLocation->Path(), localName);
     if (!file) {
         PropagateSetLocationInformation(failed, name);
         co_return true;
     }
     PropagateSetLocationInformation(fetching, name);
-    const HttpResult result
-        = co_await theSocket->getInto(QUrl(myDownloadLocation), file.get(), myTimeout);
+    const QUrl url(myDownloadLocation);
+    const HttpResult result = co_await theSocket->getInto(url, file.get(), myTimeout);
     file->close();
     if (!result.ok()) {
         // What arrived stays in the folder as the fetch left it.
@@ -90,7 +95,8 @@ QCoro::Task<bool> DownloadWorker::fetchLink(QString name)
         co_return true;
     }
     PropagateSetLocationInformation(underTest, name);
-    co_await keepPictureOnly(name, file->fileName());
+    const QString path = file->fileName();
+    co_await keepPictureOnly(name, path);
     co_return true;
 }
 
@@ -104,10 +110,12 @@ QCoro::Task<> DownloadWorker::keepPictureOnly(QString name, QString path)
         QFile::remove(path);
         PropagateSetLocationInformation(failed, name);
         break;
-    case PictureTest::Verdict::Picture:
+    case PictureTest::Verdict::Picture: {
         PropagateSetLocationInformation(kept, name);
-        PropagatePreviewPicture(std::exchange(test.picture, {}), std::make_shared<FolderItem>(path));
+        const auto file = std::make_shared<FolderItem>(path);
+        PropagatePreviewPicture(test.picture, file);
         break;
+    }
     }
 }
 

@@ -18,7 +18,8 @@ QCoro::Task<PictureTest::Result> PictureTest::Run(const QString &path)
     file.close();
     if (empty || start == "<!")
         co_return Result { Verdict::NoPicture, {} };
-    QImage picture = co_await QtConcurrent::run(&PictureTest::decode, path);
+    QFuture<QImage> decoding = QtConcurrent::run(&PictureTest::decode, path);
+    QImage picture = co_await decoding;
     if (picture.isNull())
         co_return Result { Verdict::NoPicture, {} };
     co_return Result { Verdict::Picture, std::move(picture) };

@@ -137,12 +137,9 @@ void QVGorvinManager::SetThreadFinished(DownloadWorker *worker)
 {
     const auto found = std::find_if(myWorkerThreads.begin(), myWorkerThreads.end(),
         [worker](const auto &each) { return each.get() == worker; });
-    const auto index = static_cast<size_t>(found - myWorkerThreads.begin());
-    // A worker reports once per start; only the change of its flag counts, so the window
-    // hears of the last worker exactly once.
-    if (found == myWorkerThreads.end() || !myWorkerActive[index])
+    if (found == myWorkerThreads.end())
         return;
-    myWorkerActive[index] = false;
+    myWorkerActive[static_cast<size_t>(found - myWorkerThreads.begin())] = false;
     try {
         UpdateStatusText();
     } catch (const std::exception &e) {

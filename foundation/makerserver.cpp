@@ -20,7 +20,11 @@ QUrl MakerServer::Address()
     QUrl address(qEnvironmentVariable("HARROWIN_SERVER"), QUrl::StrictMode);
     if (!isServerAddress(address))
         address = QUrl(builtInAddress);
-    return address.adjusted(QUrl::StripTrailingSlash);
+    QString path = address.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    address.setPath(path);
+    return address;
 }
 
 QUrl MakerServer::Link(const QString &path)

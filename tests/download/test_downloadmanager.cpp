@@ -1,0 +1,315 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "download/downloadworker.h"
+#include "download/qvgorvinmanager.h"
+#include "foundation/appversion.h"
+#include "foundation/makerserver.h"
+#include "foundation/qvapppreferences.h"
+#include "foundation/qvglobals.h"
+#include "platform/value.h"
+#include "tests/download/downloadfixture.h"
+#include "tests/support/recordingprompts.h"
+
+using namespace downloadtest;
+
+TEST_F(DownloadRun, KeepsPicturesOnlyAndReportsEachMarkInOrder)
+{
+    const QByteArray picture = pngPicture(6, 5);
+    server.route("/p0.png").body(picture);
+    server.route("/p1.png").status(404).body("<!DOCTYPE html><p>gone</p>");
+    server.route("/p2.png").body("");
+    server.route("/p3.png").body("plain text, no picture");
+    server.route("/p4.png").body(picture).truncate(10);
+    server.route("/p5.png").body(picture).header("Content-Type", "text/plain");
+    makeManager(1).EvalMatchURL(link("/p%1d.png"));
+    runUntilFinished();
+
+    QStringList fetched;
+    for (const auto &request : server.requests())
+        fetched.append(QString::fromLatin1(request.target));
+    EXPECT_EQ(fetched,
+        QStringList({ "/p0.png", "/p1.png", "/p2.png", "/p3.png", "/p4.png", "/p5.png", "/p6.png",
+            "/p7.png", "/p8.png", "/p9.png" }));
+    EXPECT_EQ(server.requests().at(0).header("User-Agent"), DownloadWorker::UserAgent());
+    // Kept pictures are left as downloaded; a failed fetch leaves what arrived.
+    EXPECT_EQ(files(), QStringList({ "p0.png", "p4.png", "p5.png" }));
+    EXPECT_EQ(contents("p0.png"), picture);
+    EXPECT_EQ(contents("p4.png"), picture.left(10));
+    EXPECT_EQ(window->previews, QStringList({ "p0.png", "p5.png" }));
+    EXPECT_EQ(window->thumbnails, window->previews);
+    EXPECT_EQ(window->previewSizes.at(0), QSize(6, 5));
+    EXPECT_EQ(grid.cells[0].mid(0, 12),
+        QStringList({ " p0.png", "? p0.png", "! p0.png", " p1.png", "? p1.png", "- p1.png",
+            " p2.png", "? p2.png", "- p2.png", " p3.png", "? p3.png", "- p3.png" }));
+    EXPECT_EQ(grid.cells[0].mid(12, 5),
+        QStringList({ " p4.png", "- p4.png", " p5.png", "? p5.png", "! p5.png" }));
+    EXPECT_EQ(grid.cells[0].last(), "Idle... ");
+    EXPECT_EQ(window->notices, 1);
+    EXPECT_EQ(window->status.text(), "");
+    EXPECT_EQ(sharing.links, QStringList({ link("/p%1d.png") }));
+}
+
+TEST_F(DownloadRun, NumbersClashingNamesAndMakesUnsafeNamesSafe)
+{
+    server.fallback().body(pngPicture());
+    QFile old(folder.filePath("a.png"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("target.png"), folder.filePath("evil.png")));
+    makeManager(3).AppendURLsToWaitingQueue({ link("/a.png"), link("/x/a.png"), link("/y/a.png"),
+        link("/d/"), link("/e/"), link("/my%20pic.png"), link("/c:d.png"), link("/evil.png") });
+    runUntilFinished();
+
+    EXPECT_EQ(files(),
+        QStringList({ "-1.unnamed", "a.-1.png", "a.-2.png", "a.-3.png", "a.png", "c-d.png",
+            "evil.-1.png", "evil.png", "my pic.png", "unnamed" }));
+    EXPECT_EQ(contents("a.png"), "old");
+    EXPECT_FALSE(QFile::exists(elsewhere.filePath("target.png")));
+    EXPECT_EQ(window->previews.size(), 8);
+    EXPECT_TRUE(grid.cells[0].contains("! my%20pic.png") || grid.cells[1].contains("! my%20pic.png")
+        || grid.cells[2].contains("! my%20pic.png"));
+    EXPECT_EQ(window->notices, 1);
+}
+
+TEST_F(DownloadRun, SkipsALinkWhoseFileCannotBeMadeAndGoesOn)
+{
+    server.fallback().body(pngPicture());
+    for (int number = 0; number <= 99; ++number) {
+        QFile file(folder.filePath(number == 0 ? QStringLiteral("full.png")
+                                               : QStringLiteral("full.-%1.png").arg(number)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    makeManager(1).AppendURLsToWaitingQueue({ link("/b.png"), link("/full.png") });
+    runUntilFinished();
+
+    EXPECT_EQ(grid.cells[0], QStringList({ "- full.png", " b.png", "? b.png", "! b.png", "Idle... " }));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).target, "/b.png");
+    EXPECT_EQ(contents("full.-99.png"), "old");
+    EXPECT_EQ(window->notices, 1);
+}
+
+TEST_F(DownloadRun, AFolderThatIsGoneFailsEveryLinkWithoutFetching)
+{
+    makeManager(2).SetLocalDirectory(std::make_shared<FolderItem>(folder.filePath("gone")));
+    manager->AppendURLsToWaitingQueue({ link("/a.png"), link("/b.png"), link("/c.png") });
+    runUntilFinished();
+
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(grid.cells[0], QStringList({ "- c.png", "- a.png", "Idle... " }));
+    EXPECT_EQ(grid.cells[1], QStringList({ "- b.png", "Idle... " }));
+    EXPECT_EQ(window->notices, 1);
+}
+
+TEST_F(DownloadRun, NoFolderStopsTheWorkerWithHang)
+{
+    manager = new QVGorvinManager();
+    manager->Constructor(window.get());
+    manager->Initialize(1);
+    manager->AppendURLsToWaitingQueue({ link("/a.png") });
+    runUntilFinished();
+
+    EXPECT_EQ(grid.cells[0], QStringList({ "Hang " }));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(window->notices, 1);
+}
+
+TEST_F(DownloadRun, ASilentServerTimesOutAndOtherSchemesAreNotFetched)
+{
+    server.route("/silent.png").silent();
+    makeManager(1).SetFetchTimeout(1);
+    manager->AppendURLsToWaitingQueue({ link("/silent.png"),
+        "ftp://127.0.0.1:" + QString::number(server.port()) + "/f.png", "file:///etc/hostname" });
+    QElapsedTimer clock;
+    clock.start();
+    runUntilFinished();
+
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(grid.cells[0],
+        QStringList({ " hostname", "- hostname", " f.png", "- f.png", " silent.png",
+            "- silent.png", "Idle... " }));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(contents("silent.png"), "");
+    EXPECT_EQ(window->notices, 1);
+}
+
+TEST_F(DownloadRun, StatusLineCountsDownAndTheLastWorkerIsToldOnce)
+{
+    server.fallback().body(pngPicture());
+    makeManager(20).EvalMatchURL(link("/%2d.png"));
+    runUntilFinished();
+
+    const QStringList &status = window->status.history;
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.first(), "20 URLs active; 100 URLs waiting.");
+    EXPECT_TRUE(status.contains("20 URLs active; 81 URLs waiting."));
+    EXPECT_FALSE(status.contains("20 URLs active; 1 URLs waiting."));
+    EXPECT_EQ(status.last(), "");
+    for (const QString &line : status.mid(0, status.size() - 1))
+        EXPECT_TRUE(QRegularExpression("^\\d+ URLs active; (\\d\\d? URLs waiting\\.|100 URLs waiting\\.)?$")
+                        .match(line)
+                        .hasMatch())
+            << line.toStdString();
+    EXPECT_EQ(window->notices, 1);
+    EXPECT_EQ(window->currentFile.history, QStringList({ "" }));
+    EXPECT_EQ(files().size(), 100);
+    EXPECT_EQ(manager->GetNrOfActiveWorkers(), 0);
+}
+
+TEST_F(DownloadRun, StopEmptiesTheStackAndLetsRunningFetchesFinish)
+{
+    server.fallback().body(pngPicture()).delay(300ms);
+    makeManager(2).EvalMatchURL(link("/%2d.png"));
+    runUntil([this] { return server.requests().size() == 2; });
+    manager->DeleteAllURL();
+    manager->DeleteAllURL();
+    runUntilFinished();
+
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(files(), QStringList({ "00.png", "01.png" }));
+    EXPECT_TRUE(window->status.history.contains("About to cancel: 2 URLs active; ")
+        || window->status.history.contains("About to cancel: 1 URLs active; "));
+    EXPECT_EQ(window->status.text(), "");
+    EXPECT_EQ(window->notices, 1);
+
+    // The cancelling mark has gone with the notice.
+    window->status.history.clear();
+    manager->AppendURLsToWaitingQueue({ link("/a.png"), link("/b.png"), link("/c.png") });
+    runUntil([this] { return window->notices == 2; });
+    EXPECT_EQ(window->status.history.first(), "2 URLs active; 3 URLs waiting.");
+}
+
+TEST_F(DownloadRun, ASecondStartStartsOnlyIdleWorkersAndKeepsTheBarrier)
+{
+    server.fallback().body(pngPicture());
+    server.route("/slow.png").body(pngPicture()).delay(400ms);
+    makeManager(2).AppendURLsToWaitingQueue({ link("/slow.png") });
+    runUntil([this] { return server.requests().size() == 1; });
+    EXPECT_EQ(manager->GetNrOfActiveWorkers(), 1);
+    manager->AppendURLsToWaitingQueue({ link("/a.png"), link("/b.png") });
+    runUntilFinished();
+
+    QStringList fetched;
+    for (const auto &request : server.requests())
+        fetched.append(QString::fromLatin1(request.target));
+    EXPECT_EQ(fetched, QStringList({ "/slow.png", "/b.png", "/a.png" }));
+    EXPECT_EQ(window->notices, 1);
+
+    // Every worker still waits at its barrier until the whole pool is started: both count
+    // as active when the first of them takes its link.
+    window->status.history.clear();
+    manager->AppendURLsToWaitingQueue({ link("/c.png"), link("/d.png"), link("/e.png") });
+    runUntil([this] { return window->notices == 2; });
+    EXPECT_EQ(window->status.history.first(), "2 URLs active; 3 URLs waiting.");
+}
+
+TEST_F(DownloadRun, ARefusedPatternPushesNothingAndEndsTheRun)
+{
+    RecordingPrompts prompts;
+    makeManager(2).EvalMatchURL(link("/%4c.png"));
+
+    EXPECT_EQ(prompts.log.size(), 1);
+    EXPECT_TRUE(prompts.log.value(0).contains("more than 1,000,000 links")) << prompts.log.value(0).toStdString();
+    EXPECT_EQ(window->notices, 1);
+    EXPECT_TRUE(sharing.links.isEmpty());
+    testsupport::runTask(sleepFor(50ms));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(manager->GetNrOfActiveWorkers(), 0);
+}
+
+TEST_F(DownloadRun, LinkSharingHearsThePatternOnceAfterTheWorkersStarted)
+{
+    server.fallback().body(pngPicture());
+    int activeAtHandOver = -1;
+    sharing.onAdd = [this, &activeAtHandOver] { activeAtHandOver = manager->GetNrOfActiveWorkers(); };
+    makeManager(3).EvalMatchURL(link("/s%1d.png"));
+    runUntilFinished();
+
+    EXPECT_EQ(sharing.links, QStringList({ link("/s%1d.png") }));
+    EXPECT_EQ(activeAtHandOver, 3);
+
+    // Links handed over as a list do not reach link sharing; without it nothing is handed.
+    manager->AppendURLsToWaitingQueue({ link("/t.png") });
+    runUntil([this] { return window->notices == 2; });
+    app.sharing = nullptr;
+    manager->EvalMatchURL(link("/u.png"));
+    runUntil([this] { return window->notices == 3; });
+    EXPECT_EQ(sharing.links.size(), 1);
+}
+
+TEST_F(DownloadRun, TheManagerOutlivesItsClosedWindowUntilItsLastWorkerEnds)
+{
+    server.fallback().body(pngPicture()).delay(300ms);
+    makeManager(2).EvalMatchURL(link("/%1d.png"));
+    runUntil([this] { return server.requests().size() == 2; });
+    manager->DeleteAllURL();
+    window.reset();
+    EXPECT_FALSE(manager.isNull());
+    runUntil([this] { return manager.isNull(); });
+
+    EXPECT_EQ(files(), QStringList({ "0.png", "1.png" }));
+    EXPECT_EQ(grid.cells[0].last(), "Idle... ");
+    EXPECT_EQ(grid.cells[1].last(), "Idle... ");
+}
+
+TEST(DownloadManager, NumberOfWorkersTakesOneToSixtyFourElseTwenty)
+{
+    struct Case
+    {
+        Value preference;
+        int workers;
+    };
+    const Case cases[] = {
+        { std::int32_t { 20 }, 20 },
+        { std::int32_t { 1 }, 1 },
+        { std::int32_t { 64 }, 64 },
+        { std::int32_t { 30 }, 30 },
+        { 10.0, 10 },
+        { std::int32_t { 0 }, 20 },
+        { std::int32_t { -5 }, 20 },
+        { std::int32_t { 65 }, 20 },
+        { 1e12, 20 },
+        { std::numeric_limits<double>::quiet_NaN(), 20 },
+        { "12", 20 },
+        { "-not found-", 20 },
+        { true, 20 },
+        { Value(), 20 },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QVGorvinManager::NumberOfWorkers(c.preference), c.workers) << c.preference.StringValue().toStdString();
+}
+
+TEST_F(DownloadRun, InitializeMakesThePoolThatThePreferenceAsksFor)
+{
+    QVGlobals::Init();
+    QVGlobals::GetPreferences()->SetProperty("numberOfWorkers", std::int32_t { 3 });
+    manager = new QVGorvinManager();
+    manager->Constructor(window.get());
+    manager->Initialize();
+    manager->AppendURLsToWaitingQueue({});
+    runUntilFinished();
+
+    EXPECT_EQ(grid.cells.size(), 3u);
+    EXPECT_EQ(grid.cells[2], QStringList({ "Idle... " }));
+}
+
+TEST(DownloadWorker, NamesTheProgramAndTheMakersInformationPage)
+{
+    qunsetenv("HARROWIN_SERVER");
+    EXPECT_EQ(DownloadWorker::UserAgent(),
+        "Mozilla/5.0 (compatible; Harrowin/" + AppVersion::ShortVersion().toUtf8()
+            + "; +http://www.quorvel.com/harrowin/bot.html)");
+    qputenv("HARROWIN_SERVER", "http://127.0.0.1:8080/");
+    EXPECT_EQ(MakerServer::Address(), QUrl("http://127.0.0.1:8080"));
+    EXPECT_EQ(MakerServer::Link("/emu.php"), QUrl("http://127.0.0.1:8080/emu.php"));
+    EXPECT_TRUE(DownloadWorker::UserAgent().endsWith("; +http://127.0.0.1:8080/harrowin/bot.html)"));
+    qputenv("HARROWIN_SERVER", "not a server");
+    EXPECT_EQ(MakerServer::Address(), QUrl("http://www.quorvel.com"));
+}
