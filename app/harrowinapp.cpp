@@ -11,6 +11,7 @@
 #include "foundation/menuhandlers.h"
 #include "foundation/menurouter.h"
 #include "foundation/qvlogmanager.h"
+#include "foundation/qvglobals.h"
 #include "foundation/qvtools.h"
 #include "online/gorvinnetwatcher.h"
 #include "online/qvgorvinnet.h"
@@ -110,6 +111,7 @@ void HarrowinApp::Close()
 
 void HarrowinApp::Init()
 {
+    QVGlobals::Init();
     myLogManager = MakeLogManager();
     if (!myLogManager) {
         Prompts::Current().MsgBox(QStringLiteral("Problem launching application [E-S-1]"));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "app/filetypes.h"
 #include "app/harrowinapp.h"
 #include "app/startup.h"
+#include "foundation/qvglobals.h"
 #include "foundation/qvlogmanager.h"
 #include "platform/exceptions.h"
 #include "tests/support/qtprinters.h"
@@ -75,6 +78,10 @@ TEST(Startup, RunsItsStepsInOrderAndRegistersTheAppBeforeHandlers)
     EXPECT_EQ(App(), startup.app());
     ASSERT_NE(startup.app()->theLogManager(), nullptr);
     EXPECT_TRUE(startup.app()->theLogManager()->IsEnabled());
+    // Opening the application made the preferences and wrote their file.
+    ASSERT_NE(QVGlobals::GetPreferences(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                  + "/com.quorvel.Harrowin.plist"));
     EXPECT_EQ(FileTypes::Find("special/any")->MacType, "????");
     EXPECT_EQ(FileTypes::pApplicationHrbase->Extensions, QStringList(".qvHR"));
     EXPECT_TRUE(prompts.log.isEmpty());
