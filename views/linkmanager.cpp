@@ -1,0 +1,258 @@
+#include "views/linkmanager.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "foundation/menubar1.h"
+#include "foundation/menuhandlers.h"
+#include "foundation/qvwindowposition.h"
+#include "linkstore/qvmodeldb_gorvin.h"
+#include "platform/prompts.h"
+#include "platform/singleinstance.h"
+#include "views/controlanchors.h"
+#include "views/linkcellpainter.h"
+#include "views/qvbevelbutton.h"
+#include "views/qveditfield.h"
+#include "views/qvlistbox.h"
+#include "views/qvstatictext.h"
+#include "views/runguarded.h"
+
+namespace {
+
+const QSize contentSize(651, 302);
+const QString positionPostfix = QStringLiteral("sallowManager");
+const QColor backgroundColour(0xE3, 0xE3, 0xE3);
+const QColor helpTextColour(0x66, 0x67, 0x67);
+
+constexpr Qt::Edges leftTopBottom = Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge;
+constexpr Qt::Edges leftBottom = Qt::LeftEdge | Qt::BottomEdge;
+constexpr Qt::Edges leftTop = Qt::LeftEdge | Qt::TopEdge;
+constexpr Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
+
+LinkManager::GorvinWindowMaker &gorvinWindowMaker()
+{
+    static LinkManager::GorvinWindowMaker maker;
+    return maker;
+}
+
+void setTextColour(QWidget *control, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(role, colour);
+    control->setPalette(palette);
+}
+
+} // namespace
+
+LinkManager::LinkManager()
+{
+    setObjectName(QStringLiteral("LinkManager"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Link Manager"));
+    // Minimise and zoom only: the window stays open for the whole run.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    MenuBar1::Get()->InstallOn(this);
+    setCentralWidget(makeContent());
+    makeList();
+    makeListButtons();
+    makeHelpText();
+    makeFields();
+    makeCommandButtons();
+    makeComment();
+    resize(contentSize.width(), contentSize.height() + menuBar()->sizeHint().height());
+    QueriesListBox_Open();
+    connect(myGetButton, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { BevelButton2_Action(); }); });
+    MenuHandlers::Of(this).Add(
+        QStringLiteral("FileBackupDatabase"), [this] { FileBackupDatabase_Action(); });
+}
+
+LinkManager::~LinkManager() = default;
+
+LinkManager *LinkManager::Get()
+{
+    static SingleInstance<LinkManager> instance;
+    if (LinkManager *window = instance.Existing())
+        return window;
+    LinkManager *window = instance.Get();
+    window->show();
+    return window;
+}
+
+void LinkManager::SetGorvinWindowMaker(GorvinWindowMaker maker)
+{
+    gorvinWindowMaker() = std::move(maker);
+}
+
+template<typename Control>
+Control *LinkManager::place(const char *name, const QRect &rect, Qt::Edges anchors)
+{
+    auto *control = new Control(centralWidget());
+    control->setObjectName(QLatin1String(name));
+    myAnchors->Place(control, rect, anchors);
+    return control;
+}
+
+QWidget *LinkManager::makeContent()
+{
+    auto *content = new QWidget(this);
+    setTextColour(content, QPalette::Window, backgroundColour);
+    content->setAutoFillBackground(true);
+    QFont font = content->font();
+    font.setPointSize(12);
+    content->setFont(font);
+    content->setMinimumSize(650, 302);
+    content->setMaximumSize(32000, 32000);
+    content->resize(contentSize);
+    myAnchors = new ControlAnchors(content, contentSize);
+    return content;
+}
+
+void LinkManager::makeList()
+{
+    myList = place<QVListBox>("QueriesListBox", { 0, 0, 302, 263 }, leftTopBottom);
+    myList->setColumnCount(2);
+    myList->setHorizontalHeaderLabels({ QStringLiteral("Links"), QString() });
+    // The first column takes the width; the second is a one-pixel sliver.
+    QHeaderView *header = myList->horizontalHeader();
+    header->setMinimumSectionSize(1);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    myList->setColumnWidth(1, 1);
+    myList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    myList->verticalHeader()->setDefaultSectionSize(40);
+    myList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    myList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    myList->setSelectionMode(QAbstractItemView::SingleSelection);
+    myList->setShowGrid(false);
+    myList->setItemDelegate(new LinkCellPainter(myList));
+}
+
+void LinkManager::makeListButtons()
+{
+    myAddButton = place<QVBevelButton>("AddInvButton", { 11, 273, 22, 22 }, leftBottom);
+    myAddButton->setText(QStringLiteral("+"));
+    myAddButton->setToolTip(QStringLiteral("Adds"));
+    myDeleteButton = place<QVBevelButton>("DeleteInvButton", { 45, 273, 22, 22 }, leftBottom);
+    myDeleteButton->setText(QStringLiteral("-"));
+    myDeleteButton->setToolTip(QStringLiteral("Delete"));
+    myDeleteButton->setEnabled(false);
+    myCountField = place<QVStaticText>("CountInfoField", { 144, 275, 146, 20 }, leftBottom);
+    myCountField->setText(QStringLiteral("-"));
+    myCountField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextColour(myCountField, QPalette::WindowText, Qt::black);
+    auto *separator = place<QFrame>("Separator2", { 301, 0, 2, 302 }, leftTopBottom);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+}
+
+// Lies over the list, which shows it while it has no rows.
+void LinkManager::makeHelpText()
+{
+    myHelpText = place<QLabel>("LagerListHelpText", { 25, -13, 235, 140 }, leftTop);
+    myHelpText->setText(QStringLiteral("\n\n\nStored Links.\n\nCurrently, no link is defined. "
+                                       "Press the '+' button to create a new link.\n"));
+    myHelpText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    myHelpText->setWordWrap(true);
+    setTextColour(myHelpText, QPalette::WindowText, helpTextColour);
+}
+
+void LinkManager::makeFields()
+{
+    myTitleField = place<QVEditField>("LinkTitleField", { 316, 41, 315, 22 }, leftTopRight);
+    myURLField = place<QVEditField>("LinkURLField", { 316, 105, 315, 22 }, leftTopRight);
+    place<QLabel>("StaticText6", { 316, 14, 99, 20 }, leftTop)->setText(QStringLiteral("Title"));
+    place<QLabel>("StaticText7", { 316, 73, 78, 20 }, leftTop)->setText(QStringLiteral("Link"));
+}
+
+void LinkManager::makeCommandButtons()
+{
+    myCloneButton = place<QVBevelButton>("CloneButton", { 79, 274, 50, 22 }, leftBottom);
+    myCloneButton->setText(QStringLiteral("Clone"));
+    myCloneButton->setToolTip(QStringLiteral("Prepares an identical copy of the selected record."));
+    myCloneButton->setEnabled(false);
+    myGetButton = place<QPushButton>(
+        "BevelButton2", { 541, 273, 90, 22 }, Qt::RightEdge | Qt::BottomEdge);
+    myGetButton->setText(QStringLiteral("Get..."));
+    auto *dash = place<QLabel>("StaticText4", { 852, 230, 19, 18 }, leftTop);
+    dash->setText(QStringLiteral("-"));
+    dash->setAlignment(Qt::AlignCenter);
+}
+
+void LinkManager::makeComment()
+{
+    place<QLabel>("StaticText2", { 316, 139, 78, 20 }, leftTop)->setText(QStringLiteral("Comment"));
+    myCommentField = place<QVEditField>("LinkCommentField", { 316, 171, 315, 90 },
+        Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    for (QVEditField *field : { myTitleField, myURLField, myCommentField }) {
+        setTextColour(field, QPalette::Text, Qt::black);
+        setTextColour(field, QPalette::Base, Qt::white);
+        field->setEnabled(false);
+    }
+    auto *offensive = place<QCheckBox>("CheckBox1", { 551, 13, 80, 20 }, Qt::TopEdge | Qt::RightEdge);
+    offensive->setText(QStringLiteral("Offensive"));
+    offensive->hide();
+}
+
+// Binds the fields and buttons to the list and gives it the link database; no row is
+// selected then, so the fields, "-" and "Clone" stay disabled as laid out.
+void LinkManager::QueriesListBox_Open()
+{
+    const QString title = QStringLiteral("link.title");
+    const QString url = QStringLiteral("link.url");
+    const QString comment = QStringLiteral("link.comment");
+    myList->SetDataKeys({ title, url, comment });
+    myList->SetTableKey(QStringLiteral("link"));
+    myList->AttachSlaveControl(0, myTitleField, title);
+    myList->AttachSlaveControl(1, myURLField, url);
+    myList->AttachSlaveControl(2, myCommentField, comment);
+    myList->AttachAddButton(myAddButton);
+    myList->AttachDeleteButton(myDeleteButton);
+    myList->AttachCloneButton(myCloneButton);
+    myList->AttachCountInfoField(myCountField);
+    myList->AttachHelpText(myHelpText);
+    // Null after a failure that has been told and that ends the program.
+    if (std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(myList))
+        myList->SetModel(std::move(model));
+}
+
+// The link comes from the field, so without a selected row the new window gets "".
+void LinkManager::BevelButton2_Action()
+{
+    const GorvinWindowMaker &maker = gorvinWindowMaker();
+    QWidget *window = maker ? maker() : nullptr;
+    if (!window) {
+        Prompts::Current().Beep();
+        return;
+    }
+    window->show();
+    // Set as a change of the field's text, so the new window enables its Start button.
+    if (QObject *field = window->findChild<QObject *>(QStringLiteral("URLField")))
+        field->setProperty("text", myURLField->text());
+}
+
+// A dated copy of the link database beside it; no menu item carries this name yet.
+void LinkManager::FileBackupDatabase_Action()
+{
+    if (std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(nullptr))
+        model->BackupDBFile();
+}
+
+void LinkManager::showEvent(QShowEvent *event)
+{
+    if (!myOpened) {
+        myOpened = true;
+        RunGuarded([this] { QVTools::SetWindowPositionBasedOnPostfix(this, positionPostfix); });
+    }
+    QMainWindow::showEvent(event);
+}
+
+void LinkManager::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (isVisible())
+        RunGuarded([this] { QVTools::SaveWindowPositionBasedOnPostfix(this, positionPostfix); });
+}

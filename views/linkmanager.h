@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+
+#include <QMainWindow>
+
+class ControlAnchors;
+class QLabel;
+class QPushButton;
+class QVBevelButton;
+class QVEditField;
+class QVListBox;
+class QVStaticText;
+
+// The window in which the user keeps link patterns: the stored links on the left, the
+// title, link and comment of the selected one on the right, buttons to add, delete and
+// clone links, and "Get..." to open a main download window for the selected link. The list
+// and its bound fields do the work; the window places and binds them, opens main windows
+// and keeps its position in the preferences. It is the default window and has no close
+// button.
+class LinkManager final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LinkManager)
+
+public:
+    LinkManager();
+    ~LinkManager() override;
+
+    // The one window, made and shown when there is none.
+    static LinkManager *Get();
+
+    // Makes a new main download window. The main window is built above this folder, so
+    // start-up registers the maker; "Get..." shows the window it returns and writes the
+    // link into its control "URLField". Without a maker "Get..." only beeps.
+    using GorvinWindowMaker = std::function<QWidget *()>;
+    static void SetGorvinWindowMaker(GorvinWindowMaker maker);
+
+protected:
+    // The first show restores the saved position; every move saves it.
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    template<typename Control>
+    Control *place(const char *name, const QRect &rect, Qt::Edges anchors);
+    QWidget *makeContent();
+    void makeList();
+    void makeListButtons();
+    void makeHelpText();
+    void makeFields();
+    void makeCommandButtons();
+    void makeComment();
+
+    void QueriesListBox_Open();
+    void BevelButton2_Action();
+    void FileBackupDatabase_Action();
+
+    ControlAnchors *myAnchors = nullptr;
+    QVListBox *myList = nullptr;
+    QVBevelButton *myAddButton = nullptr;
+    QVBevelButton *myDeleteButton = nullptr;
+    QVBevelButton *myCloneButton = nullptr;
+    QVStaticText *myCountField = nullptr;
+    QLabel *myHelpText = nullptr;
+    QVEditField *myTitleField = nullptr;
+    QVEditField *myURLField = nullptr;
+    QVEditField *myCommentField = nullptr;
+    QPushButton *myGetButton = nullptr;
+    bool myOpened = false;
+};

@@ -1,0 +1,8 @@
+#include "views/qvcheckbox.h"
+
+#include "views/runguarded.h"
+
+QVCheckBox::QVCheckBox(QWidget *parent) : QVSlaveControl(parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this] { RunGuarded([this] { ReportChange(); }); });
+}

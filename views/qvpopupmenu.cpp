@@ -1,0 +1,11 @@
+#include "views/qvpopupmenu.h"
+
+#include "views/runguarded.h"
+
+QVPopupMenu::QVPopupMenu(QWidget *parent) : QVSlaveControl(parent)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        RunGuarded([this] { ReportChange(); });
+        Q_EMIT ValueChanged();
+    });
+}
