@@ -42,6 +42,16 @@ inline void runUntil(std::function<bool()> done, std::chrono::milliseconds watch
     testsupport::runTask(waitUntil(std::move(done)), watchdog);
 }
 
+// Runs the action from inside the event loop, as a menu command or a click does: a widget
+// closed from outside any event loop would be deleted only when the outermost loop returns.
+inline void fromEventLoop(std::function<void()> action)
+{
+    testsupport::runTask([](std::function<void()> act) -> QCoro::Task<> {
+        co_await yieldNow();
+        act();
+    }(std::move(action)));
+}
+
 inline QByteArray pngPicture(int width = 4, int height = 3)
 {
     QImage picture(width, height, QImage::Format_RGB32);
