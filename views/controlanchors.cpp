@@ -24,7 +24,9 @@ Span anchoredSpan(Span span, int growth, bool nearEdge, bool farEdge)
 } // namespace
 
 ControlAnchors::ControlAnchors(QWidget *container, QSize layoutSize)
-    : QObject(container), myContainer(container), myLayoutSize(layoutSize)
+    : QObject(container)
+    , myContainer(container)
+    , myLayoutSize(layoutSize)
 {
     container->installEventFilter(this);
 }

@@ -88,7 +88,7 @@ void LinkManager::SetGorvinWindowMaker(GorvinWindowMaker maker)
     gorvinWindowMaker() = std::move(maker);
 }
 
-template<typename Control>
+template <typename Control>
 Control *LinkManager::place(const char *name, const QRect &rect, Qt::Edges anchors)
 {
     auto *control = new Control(centralWidget());
@@ -174,8 +174,8 @@ void LinkManager::makeCommandButtons()
     myCloneButton->setText(QStringLiteral("Clone"));
     myCloneButton->setToolTip(QStringLiteral("Prepares an identical copy of the selected record."));
     myCloneButton->setEnabled(false);
-    myGetButton = place<QPushButton>(
-        "BevelButton2", { 541, 273, 90, 22 }, Qt::RightEdge | Qt::BottomEdge);
+    myGetButton
+        = place<QPushButton>("BevelButton2", { 541, 273, 90, 22 }, Qt::RightEdge | Qt::BottomEdge);
     myGetButton->setText(QStringLiteral("Get..."));
     auto *dash = place<QLabel>("StaticText4", { 852, 230, 19, 18 }, leftTop);
     dash->setText(QStringLiteral("-"));
@@ -192,7 +192,8 @@ void LinkManager::makeComment()
         setTextColour(field, QPalette::Base, Qt::white);
         field->setEnabled(false);
     }
-    auto *offensive = place<QCheckBox>("CheckBox1", { 551, 13, 80, 20 }, Qt::TopEdge | Qt::RightEdge);
+    auto *offensive
+        = place<QCheckBox>("CheckBox1", { 551, 13, 80, 20 }, Qt::TopEdge | Qt::RightEdge);
     offensive->setText(QStringLiteral("Offensive"));
     offensive->hide();
 }

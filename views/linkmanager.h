@@ -42,7 +42,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
-    template<typename Control>
+    template <typename Control>
     Control *place(const char *name, const QRect &rect, Qt::Edges anchors);
     QWidget *makeContent();
     void makeList();

@@ -3,7 +3,8 @@
 #include "views/qvactiontarget.h"
 #include "views/runguarded.h"
 
-QVBevelButton::QVBevelButton(QWidget *parent) : QPushButton(parent)
+QVBevelButton::QVBevelButton(QWidget *parent)
+    : QPushButton(parent)
 {
     connect(this, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {

@@ -2,7 +2,8 @@
 
 #include "views/runguarded.h"
 
-QVCheckBox::QVCheckBox(QWidget *parent) : QVSlaveControl(parent)
+QVCheckBox::QVCheckBox(QWidget *parent)
+    : QVSlaveControl(parent)
 {
     connect(this, &QCheckBox::toggled, this, [this] { RunGuarded([this] { ReportChange(); }); });
 }

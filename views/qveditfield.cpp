@@ -5,11 +5,13 @@
 #include "foundation/qvstandardevent.h"
 #include "views/runguarded.h"
 
-QVEditField::QVEditField(QWidget *parent) : QVSlaveControl(parent)
+QVEditField::QVEditField(QWidget *parent)
+    : QVSlaveControl(parent)
 {
     // Text set from code counts as a change too; the master silences the field before it
     // writes into it.
-    connect(this, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { ReportChange(); }); });
+    connect(
+        this, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { ReportChange(); }); });
 }
 
 void QVEditField::keyPressEvent(QKeyEvent *event)

@@ -20,8 +20,7 @@ const QString cloneRecord = QStringLiteral("QVL.CloneRecord");
 
 // Calls visit with the slave as its own class; a slave of any other class is bound but
 // never filled, cleared or read.
-template<typename Visit>
-void visitSlave(QVSlaveView *slave, Visit &&visit)
+template <typename Visit> void visitSlave(QVSlaveView *slave, Visit &&visit)
 {
     if (auto *field = dynamic_cast<QVEditField *>(slave))
         visit(*field);
@@ -55,8 +54,7 @@ void showValue(QVPopupMenu &menu, const QString &value)
     menu.setCurrentIndex(row);
 }
 
-template<typename Slave>
-void clearValue(Slave &slave)
+template <typename Slave> void clearValue(Slave &slave)
 {
     showValue(slave, QString());
 }
@@ -85,7 +83,9 @@ QString valueOf(const QVPopupMenu &menu)
 
 } // namespace
 
-QVListBox::QVListBox(QWidget *parent) : QTableWidget(parent), myModel(std::make_unique<QVModel>(this))
+QVListBox::QVListBox(QWidget *parent)
+    : QTableWidget(parent)
+    , myModel(std::make_unique<QVModel>(this))
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

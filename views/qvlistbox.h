@@ -26,7 +26,10 @@ class QVSlaveView;
 // that the layout shows gets a hidden column, so every value has a cell.
 //
 // The list owns its model; the slaves, buttons and texts belong to the window.
-class QVListBox final : public QTableWidget, public QVMasterView, public QVView, public QVActionTarget
+class QVListBox final : public QTableWidget,
+                        public QVMasterView,
+                        public QVView,
+                        public QVActionTarget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QVListBox)

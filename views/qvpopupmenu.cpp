@@ -2,7 +2,8 @@
 
 #include "views/runguarded.h"
 
-QVPopupMenu::QVPopupMenu(QWidget *parent) : QVSlaveControl(parent)
+QVPopupMenu::QVPopupMenu(QWidget *parent)
+    : QVSlaveControl(parent)
 {
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         RunGuarded([this] { ReportChange(); });

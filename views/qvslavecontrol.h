@@ -10,11 +10,12 @@ class QWidget;
 // What the bound controls share, over the Qt control that each extends: the master and
 // data key that binding gives them, and the notification switch. The switch goes with the
 // enabled state, so that a control takes input exactly while it reports it.
-template<typename Control>
-class QVSlaveControl : public Control, public QVSlaveView
+template <typename Control> class QVSlaveControl : public Control, public QVSlaveView
 {
 public:
-    explicit QVSlaveControl(QWidget *parent) : Control(parent) { }
+    explicit QVSlaveControl(QWidget *parent)
+        : Control(parent)
+    { }
 
     void AttachMasterView(QVMasterView *master, const QString &key) override
     {

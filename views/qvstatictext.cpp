@@ -6,7 +6,9 @@
 #include "platform/prompts.h"
 #include "views/runguarded.h"
 
-QVStaticText::QVStaticText(QWidget *parent) : QVSlaveControl(parent) { }
+QVStaticText::QVStaticText(QWidget *parent)
+    : QVSlaveControl(parent)
+{ }
 
 void QVStaticText::SetValue(const QString &text)
 {
@@ -30,7 +32,8 @@ void QVStaticText::mousePressEvent(QMouseEvent *event)
 void QVStaticText::openAsLink() const
 {
     const QUrl link(text());
-    const bool web = link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https");
+    const bool web
+        = link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https");
     if (link.isValid() && web && !link.host().isEmpty())
         Prompts::Current().ShowURL(link);
     else

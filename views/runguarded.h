@@ -8,8 +8,7 @@
 // exception to the application's unhandled-exception path.
 void HandOnUnhandledException(std::exception_ptr exception);
 
-template<typename Body>
-void RunGuarded(Body &&body)
+template <typename Body> void RunGuarded(Body &&body)
 {
     try {
         std::forward<Body>(body)();

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "foundation/menuhandlers.h"
+#include "foundation/qvapppreferences.h"
+#include "foundation/qvglobals.h"
+#include "linkstore/encrypttolva.h"
+#include "linkstore/linkstoresettings.h"
+#include "linkstore/qvcrypt.h"
+#include "linkstore/qvmodeldb_gorvin.h"
+#include "platform/database.h"
+#include "platform/recordset.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
+#include "views/linkmanager.h"
+#include "views/qveditfield.h"
+#include "views/qvlistbox.h"
+
+namespace {
+
+const QList<QVRecord> samples = QVModelDB_Gorvin::SampleLinks();
+
+QString sample(int row, const char *field)
+{
+    return QString::fromUtf8(samples.at(row).Value(field));
+}
+
+// A Link Manager over a link database of its own, shown on the offscreen screen.
+class LinkManagerWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        qputenv("HARROWIN_DATABASE_FOLDER", folder.path().toUtf8());
+        EncryptTolva::loadPlugin();
+    }
+
+    void open()
+    {
+        window = std::make_unique<LinkManager>();
+        window->show();
+        list = control<QVListBox>("QueriesListBox");
+        title = control<QVEditField>("LinkTitleField");
+        url = control<QVEditField>("LinkURLField");
+        comment = control<QVEditField>("LinkCommentField");
+    }
+
+    template <typename Control = QWidget> Control *control(const char *name) const
+    {
+        auto *found = window->findChild<Control *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    void press(const char *button) const { control<QPushButton>(button)->click(); }
+
+    QString databasePath() const { return QDir(folder.path()).filePath("Links.qvHR"); }
+
+    // Every row of the file as a second connection reads it, deciphered.
+    QList<QStringList> storedLinks() const
+    {
+        QVCrypt crypt;
+        crypt.Init(LinkStoreSettings::Password());
+        Database database;
+        EXPECT_TRUE(database.Open(databasePath()));
+        const auto rows = database.Select("select title, url, comment from link order by rowid");
+        QList<QStringList> links;
+        for (; rows && !rows->AtEnd(); rows->MoveNext()) {
+            QStringList link;
+            for (qsizetype field = 1; field <= 3; ++field)
+                link.append(QString::fromUtf8(crypt.Decode(rows->Field(field))));
+            links.append(link);
+        }
+        return links;
+    }
+
+    void expectFieldsShow(int row) const
+    {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(title->text(), sample(row, "title"));
+        EXPECT_EQ(url->text(), sample(row, "url"));
+        EXPECT_EQ(comment->text(), "");
+        const QList<QWidget *> controls
+            = { title, url, comment, control("DeleteInvButton"), control("CloneButton") };
+        for (QWidget *enabled : controls)
+            EXPECT_TRUE(enabled->isEnabled()) << enabled->objectName().toStdString();
+    }
+
+    void expectNothingSelected() const
+    {
+        EXPECT_EQ(list->SelectedRow(), -1);
+        for (QVEditField *field : { title, url, comment }) {
+            EXPECT_EQ(field->text(), "");
+            EXPECT_FALSE(field->isEnabled());
+        }
+        EXPECT_FALSE(control("DeleteInvButton")->isEnabled());
+        EXPECT_FALSE(control("CloneButton")->isEnabled());
+        EXPECT_TRUE(control("AddInvButton")->isEnabled());
+    }
+
+    RecordingPrompts prompts;
+    QTemporaryDir folder;
+    std::unique_ptr<LinkManager> window;
+    QVListBox *list = nullptr;
+    QVEditField *title = nullptr;
+    QVEditField *url = nullptr;
+    QVEditField *comment = nullptr;
+};
+
+TEST_F(LinkManagerWindow, FirstStartShowsTheSampleLinksWithNothingSelected)
+{
+    open();
+    ASSERT_EQ(list->rowCount(), samples.size());
+    EXPECT_EQ(samples.size(), 11);
+    EXPECT_EQ(control<QLabel>("CountInfoField")->text(), "11 items");
+    EXPECT_TRUE(control("LagerListHelpText")->isHidden());
+    for (int row = 0; row < list->rowCount(); ++row) {
+        EXPECT_EQ(list->item(row, 0)->text(), sample(row, "title"));
+        EXPECT_EQ(list->item(row, 1)->text(), sample(row, "url"));
+    }
+    expectNothingSelected();
+    EXPECT_EQ(prompts.log.filter("created a new default database").size(), 1)
+        << prompts.log.join('\n').toStdString();
+}
+
+TEST_F(LinkManagerWindow, LaysOutItsControlsAndFollowsTheWindowSize)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "Link Manager");
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(window->centralWidget()->size(), QSize(651, 302));
+    EXPECT_TRUE(window->menuBar());
+    EXPECT_TRUE(control("CheckBox1")->isHidden());
+
+    window->resize(window->size() + QSize(100, 50));
+    EXPECT_EQ(control("BevelButton2")->geometry(), QRect(641, 323, 90, 22));
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 302, 313));
+    EXPECT_EQ(comment->geometry(), QRect(316, 171, 415, 140));
+    EXPECT_EQ(title->geometry(), QRect(316, 41, 415, 22));
+}
+
+TEST_F(LinkManagerWindow, EmptyTableShowsTheHelpTextUntilALinkIsAdded)
+{
+    ASSERT_TRUE(QVModelDB_Gorvin::Open(nullptr));
+    Database database;
+    ASSERT_TRUE(database.Open(databasePath()) && database.Execute("delete from link"));
+    open();
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(control<QLabel>("CountInfoField")->text(), "No items");
+    EXPECT_FALSE(control("LagerListHelpText")->isHidden());
+
+    press("AddInvButton");
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 0)->text(), "Unnamed");
+    EXPECT_EQ(control<QLabel>("CountInfoField")->text(), "1 items");
+    EXPECT_TRUE(control("LagerListHelpText")->isHidden());
+}
+
+TEST_F(LinkManagerWindow, ClickingARowFillsAndEnablesTheFields)
+{
+    open();
+    const QRect row = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(list->SelectedRow(), 1);
+    expectFieldsShow(1);
+}
+
+// No save step: every keystroke is in the file at once, enciphered, and in the list.
+TEST_F(LinkManagerWindow, TypingWritesEachKeystrokeToTheDatabase)
+{
+    open();
+    list->selectRow(2);
+    QTest::keyClick(title, 'X');
+    EXPECT_EQ(storedLinks().at(2).at(0), sample(2, "title") + "X");
+    QTest::keyClick(title, 'Y');
+    QTest::keyClicks(comment, "ok");
+    EXPECT_EQ(
+        storedLinks().at(2), QStringList({ sample(2, "title") + "XY", sample(2, "url"), "ok" }));
+    EXPECT_EQ(list->item(2, 0)->text(), sample(2, "title") + "XY");
+    EXPECT_EQ(storedLinks().at(3).at(0), sample(3, "title"));
+}
+
+// "-" right after "+" deletes the selected link, which the fields still show, not the new one.
+TEST_F(LinkManagerWindow, DeleteRightAfterAddDeletesTheSelectedLink)
+{
+    open();
+    list->selectRow(3);
+    press("AddInvButton");
+    EXPECT_EQ(list->rowCount(), 12);
+    EXPECT_EQ(list->SelectedRow(), 3);
+    expectFieldsShow(3);
+
+    press("DeleteInvButton");
+    const QList<QStringList> stored = storedLinks();
+    ASSERT_EQ(stored.size(), 11);
+    EXPECT_EQ(stored.at(3).at(0), sample(4, "title"));
+    EXPECT_EQ(stored.last().at(0), "Unnamed");
+    EXPECT_EQ(list->SelectedRow(), 3);
+    expectFieldsShow(4);
+}
+
+TEST_F(LinkManagerWindow, DeletingTheLastRowLeavesNothingSelected)
+{
+    open();
+    list->selectRow(10);
+    press("DeleteInvButton");
+    EXPECT_EQ(list->rowCount(), 10);
+    EXPECT_EQ(storedLinks().size(), 10);
+    EXPECT_EQ(control<QLabel>("CountInfoField")->text(), "10 items");
+    expectNothingSelected();
+}
+
+TEST_F(LinkManagerWindow, CloneAppendsACopyAndKeepsTheSelection)
+{
+    open();
+    list->selectRow(2);
+    press("CloneButton");
+    ASSERT_EQ(list->rowCount(), 12);
+    EXPECT_EQ(list->item(11, 0)->text(), sample(2, "title"));
+    EXPECT_EQ(storedLinks().last(), storedLinks().at(2));
+    EXPECT_EQ(list->SelectedRow(), 2);
+    expectFieldsShow(2);
+}
+
+TEST_F(LinkManagerWindow, RowsAlternateWhiteAndBlueFromAWhiteFirstRow)
+{
+    open();
+    const QImage cells = list->viewport()->grab().toImage();
+    for (int row = 0; row < 4; ++row) {
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        EXPECT_EQ(cells.pixelColor(cell.left() + 1, cell.top() + 1),
+            row % 2 ? QColor(0xE1, 0xEB, 0xFF) : QColor(Qt::white))
+            << "row " << row;
+        EXPECT_EQ(cell.height(), 40);
+    }
+}
+
+TEST_F(LinkManagerWindow, RestoresAndSavesItsPosition)
+{
+    QVGlobals::Init();
+    QVAppPreferences *preferences = QVGlobals::GetPreferences();
+    preferences->SetProperty("winPrefixsallowManager", QStringLiteral("37,412"));
+    open();
+    EXPECT_EQ(window->pos(), QPoint(37, 412));
+
+    window->move(120, 84);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return preferences->GetProperty("winPrefixsallowManager").StringValue() == "120,84";
+    }));
+}
+
+TEST_F(LinkManagerWindow, GetOpensAMainWindowWithTheFieldsLink)
+{
+    std::vector<std::unique_ptr<QWidget>> opened;
+    LinkManager::SetGorvinWindowMaker([&opened] {
+        auto window = std::make_unique<QWidget>();
+        new QLineEdit(window.get());
+        window->findChild<QLineEdit *>()->setObjectName("URLField");
+        opened.push_back(std::move(window));
+        return opened.back().get();
+    });
+    open();
+    list->selectRow(4);
+    press("BevelButton2");
+    press("BevelButton2");
+    list->clearSelection();
+    press("BevelButton2");
+
+    ASSERT_EQ(opened.size(), 3u);
+    const auto link
+        = [&](int i) { return opened.at(i)->findChild<QLineEdit *>("URLField")->text(); };
+    EXPECT_EQ(link(0), sample(4, "url"));
+    EXPECT_EQ(link(1), sample(4, "url"));
+    EXPECT_EQ(link(2), "");
+    EXPECT_TRUE(opened.front()->isVisible());
+
+    LinkManager::SetGorvinWindowMaker({});
+    press("BevelButton2");
+    EXPECT_EQ(prompts.log.last(), "Beep");
+}
+
+TEST_F(LinkManagerWindow, BackupHandlerCopiesTheDatabase)
+{
+    open();
+    MenuHandlers *handlers = MenuHandlers::Find(window.get());
+    ASSERT_TRUE(handlers && handlers->Invoke("FileBackupDatabase"));
+    EXPECT_EQ(QDir(folder.path()).entryList({ "Links-*.qvNM" }).size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "linkstore/qvmodel.h"
+#include "tests/support/qtprinters.h"
+#include "views/qvbevelbutton.h"
+#include "views/qvcheckbox.h"
+#include "views/qveditfield.h"
+#include "views/qvlistbox.h"
+#include "views/qvpopupmenu.h"
+#include "views/qvstatictext.h"
+
+namespace {
+
+const QString table = QStringLiteral("t");
+
+// An in-memory model that counts the writes that reach it.
+class CountingModel final : public QVModel
+{
+public:
+    using QVModel::QVModel;
+
+    void SetDataForKey(
+        const QString &key, const QString &keyValue, const QByteArray &value) override
+    {
+        ++writes;
+        QVModel::SetDataForKey(key, keyValue, value);
+    }
+
+    int writes = 0;
+};
+
+// A list bound as a window binds it: one slave of each kind under the data keys "a" to "d",
+// the three buttons, a count field and a help text.
+class BoundList : public ::testing::Test
+{
+protected:
+    BoundList()
+    {
+        list->setColumnCount(2);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->SetDataKeys({ "a", "b", "c", "d" });
+        list->SetTableKey(table);
+        menu->addItems({ "two", "one", "two" });
+        list->AttachSlaveControl(0, field, "a");
+        list->AttachSlaveControl(1, text, "b");
+        list->AttachSlaveControl(2, box, "c");
+        list->AttachSlaveControl(3, menu, "d");
+        list->AttachAddButton(add);
+        list->AttachDeleteButton(remove);
+        list->AttachCloneButton(clone);
+        list->AttachCountInfoField(count);
+        list->AttachHelpText(help);
+        auto owned = std::make_unique<CountingModel>(list);
+        model = owned.get();
+        list->SetModel(std::move(owned));
+    }
+
+    void addRecords(const QList<QVRecord> &records)
+    {
+        for (const QVRecord &record : records)
+            model->NewRecord(table, record);
+    }
+
+    void expectSlavesEnabled(bool enabled)
+    {
+        for (QWidget *slave : std::initializer_list<QWidget *> { field, text, box, menu })
+            EXPECT_EQ(slave->isEnabled(), enabled) << slave->metaObject()->className();
+        EXPECT_EQ(remove->isEnabled(), enabled);
+        EXPECT_EQ(clone->isEnabled(), enabled);
+        EXPECT_TRUE(add->isEnabled());
+    }
+
+    QWidget window;
+    QVListBox *list = new QVListBox(&window);
+    QVEditField *field = new QVEditField(&window);
+    QVStaticText *text = new QVStaticText(&window);
+    QVCheckBox *box = new QVCheckBox(&window);
+    QVPopupMenu *menu = new QVPopupMenu(&window);
+    QVBevelButton *add = new QVBevelButton(&window);
+    QVBevelButton *remove = new QVBevelButton(&window);
+    QVBevelButton *clone = new QVBevelButton(&window);
+    QLabel *count = new QLabel(&window);
+    QLabel *help = new QLabel(&window);
+    CountingModel *model = nullptr;
+};
+
+QVRecord record(const char *a, const char *b = "", const char *c = "", const char *d = "")
+{
+    return { { "a", a }, { "b", b }, { "c", c }, { "d", d } };
+}
+
+TEST_F(BoundList, CountAndHelpTextFollowTheRecords)
+{
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(count->text(), "No items");
+    EXPECT_FALSE(help->isHidden());
+
+    addRecords({ record("first") });
+    EXPECT_EQ(count->text(), "1 items");
+    EXPECT_TRUE(help->isHidden());
+
+    addRecords({ record("second"), record("third") });
+    EXPECT_EQ(count->text(), "3 items");
+    EXPECT_EQ(list->item(2, 0)->text(), "third");
+    EXPECT_EQ(list->item(2, 0)->data(Qt::UserRole).toString(), "2") << "key value kept";
+    EXPECT_EQ(list->item(2, 3)->text(), "") << "every data key has a cell";
+}
+
+// Each kind shows the value its own way; filling writes nothing back, and no selection
+// clears and silences every slave.
+TEST_F(BoundList, SelectionFillsOrClearsEverySlaveKind)
+{
+    addRecords({ record("title", "shown", "true", "two"), record("other", "", "TRUE", "none") });
+
+    list->selectRow(0);
+    EXPECT_EQ(field->text(), "title");
+    EXPECT_EQ(text->text(), "shown");
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(menu->currentIndex(), 2) << "the last row with the text";
+    expectSlavesEnabled(true);
+
+    list->selectRow(1);
+    EXPECT_EQ(field->text(), "other");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(menu->currentIndex(), -1);
+    EXPECT_EQ(model->writes, 0);
+
+    list->clearSelection();
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(text->text(), "");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(menu->currentIndex(), -1);
+    expectSlavesEnabled(false);
+    EXPECT_EQ(model->writes, 0);
+}
+
+TEST_F(BoundList, SlaveChangesAreWrittenToTheSelectedRecordAndItsRow)
+{
+    addRecords({ record("first", "", "false", "one"), record("second") });
+    list->selectRow(0);
+
+    box->click();
+    menu->setCurrentIndex(0);
+    field->setText("renamed");
+
+    EXPECT_EQ(model->writes, 3);
+    model->MoveTo(table, "0");
+    EXPECT_EQ(model->GetDataForKey("c"), "true");
+    EXPECT_EQ(model->GetDataForKey("d"), "two");
+    EXPECT_EQ(model->GetDataForKey("a"), "renamed");
+    EXPECT_EQ(list->item(0, 0)->text(), "renamed");
+    EXPECT_EQ(list->item(0, 3)->text(), "two");
+    EXPECT_EQ(list->item(1, 0)->text(), "second");
+}
+
+TEST_F(BoundList, CommandsKeepOrDropTheSelectionAsTheRowsGo)
+{
+    addRecords({ record("one"), record("two"), record("three") });
+    list->selectRow(1);
+
+    list->PerformAction(add, "QVL.AddRecord");
+    EXPECT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(list->SelectedRow(), 1);
+    EXPECT_EQ(field->text(), "two");
+
+    list->PerformAction(add, "QVL.Unknown");
+    EXPECT_EQ(list->rowCount(), 4);
+
+    list->PerformAction(remove, "QVL.DeleteSelectedRecord");
+    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->SelectedRow(), 1);
+    EXPECT_EQ(field->text(), "three") << "the row shows the record that followed";
+    expectSlavesEnabled(true);
+
+    // The last row goes: no neighbour takes its place.
+    list->selectRow(2);
+    list->PerformAction(remove, "QVL.DeleteSelectedRecord");
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->SelectedRow(), -1);
+    EXPECT_EQ(field->text(), "");
+    expectSlavesEnabled(false);
+    EXPECT_EQ(model->writes, 0);
+}
+
+} // namespace
