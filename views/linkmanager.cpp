@@ -102,8 +102,10 @@ QWidget *LinkManager::makeContent()
     auto *content = new QWidget(this);
     setTextColour(content, QPalette::Window, backgroundColour);
     content->setAutoFillBackground(true);
+    // Size 12 in the pixels that the layout is measured in, so that its rectangles hold
+    // their texts: the help text its lines, a 40-pixel row its two.
     QFont font = content->font();
-    font.setPointSize(12);
+    font.setPixelSize(12);
     content->setFont(font);
     content->setMinimumSize(650, 302);
     content->setMaximumSize(32000, 32000);

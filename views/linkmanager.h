@@ -30,9 +30,10 @@ public:
     // The one window, made and shown when there is none.
     static LinkManager *Get();
 
-    // Makes a new main download window. The main window is built above this folder, so
-    // start-up registers the maker; "Get..." shows the window it returns and writes the
-    // link into its control "URLField". Without a maker "Get..." only beeps.
+    // Makes a new main download window, which owns itself (it deletes itself on close).
+    // The main window is built above this folder, so start-up registers the maker;
+    // "Get..." shows the window it returns and sets the "text" of its control "URLField".
+    // Without a maker, or when it makes nothing, "Get..." only beeps.
     using GorvinWindowMaker = std::function<QWidget *()>;
     static void SetGorvinWindowMaker(GorvinWindowMaker maker);
 
