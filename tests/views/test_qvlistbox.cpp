@@ -3,6 +3,8 @@
 #include <QLabel>
 
 #include "linkstore/qvmodel.h"
+#include "platform/cothread.h"
+#include "platform/exceptions.h"
 #include "tests/support/qtprinters.h"
 #include "views/qvbevelbutton.h"
 #include "views/qvcheckbox.h"
@@ -182,6 +184,29 @@ TEST_F(BoundList, CommandsKeepOrDropTheSelectionAsTheRowsGo)
     EXPECT_EQ(field->text(), "");
     expectSlavesEnabled(false);
     EXPECT_EQ(model->writes, 0);
+}
+
+// A slave without a data key is a fault of the binding; the selection event that finds it
+// hands the failure to the application instead of letting it cross Qt's dispatch.
+TEST(ListFailures, FailureInASelectionEventReachesTheUnhandledExceptionPath)
+{
+    std::exception_ptr caught;
+    CoThread::SetExceptionHandler([&caught](std::exception_ptr e) { caught = e; });
+    QVEditField first;
+    QVEditField second;
+    QVListBox list;
+    list.setColumnCount(1);
+    list.SetDataKeys({ "a" });
+    list.SetTableKey(table);
+    list.AttachSlaveControl(0, &first, "a");
+    list.AttachSlaveControl(1, &second, "b");
+    list.GetModel()->NewRecord(table, record("x"));
+
+    list.selectRow(0);
+    CoThread::SetExceptionHandler({});
+    ASSERT_TRUE(caught);
+    EXPECT_THROW(std::rethrow_exception(caught), OutOfBoundsException);
+    EXPECT_EQ(first.text(), "x");
 }
 
 } // namespace
