@@ -155,7 +155,8 @@ void QVListBox::SetModel(std::unique_ptr<QVModel> model)
 }
 
 // Rows that stand for a record are rewritten in place, never removed and added again, so
-// the selected row keeps its index; afterwards the model's cursor stands past the end.
+// the selected row keeps its index. The model's cursor is moved once past every row and
+// never back.
 void QVListBox::UpdateView()
 {
     addHiddenColumns();
