@@ -6,10 +6,10 @@
 #include "app/filetypes.h"
 #include "app/guardedapplication.h"
 #include "app/harrowinapp.h"
-#include "app/plainlinkmanager.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "linkstore/encrypttolva.h"
+#include "views/linkmanager.h"
 #include "platform/cothread.h"
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
@@ -36,6 +36,14 @@ int Startup::Run()
 
 int Startup::runSteps()
 {
+    // Log-out and Ctrl+C end the program like a quit, with code 0, also while a message of
+    // the start-up itself is open.
+    QuitSignals quitSignals;
+    bool quitRequested = false;
+    QObject::connect(&quitSignals, &QuitSignals::Received, qApp, [&quitRequested] {
+        quitRequested = true;
+        QCoreApplication::exit(0);
+    });
     LoadPlugins();
     DeclareDocumentTypes();
     myApp = MakeApp();
@@ -51,7 +59,7 @@ int Startup::runSteps()
     RegisterMenuHandlers(*myApp);
     OpenApp(*myApp);
     OpenDefaultWindow();
-    return RunEventLoop();
+    return quitRequested ? 0 : RunEventLoop();
 }
 
 // An exception that escapes a step ends the program through the application's handler;
@@ -110,15 +118,11 @@ void Startup::OpenApp(HarrowinApp &app)
 
 void Startup::OpenDefaultWindow()
 {
-    PlainLinkManager *window = PlainLinkManager::Get();
-    MenuBar1::Get()->InstallOn(window);
-    window->show();
+    // The window opens itself, with its menu bar; nothing keeps a reference.
+    LinkManager::Get();
 }
 
 int Startup::RunEventLoop()
 {
-    // Log-out and Ctrl+C end the loop like a quit, with code 0.
-    QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::Received, qApp, [] { QCoreApplication::exit(0); });
     return QCoreApplication::exec();
 }

@@ -6,10 +6,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/harrowinapp.h"
-#include "app/plainlinkmanager.h"
 #include "app/startup.h"
 #include "foundation/activitygrid.h"
 #include "foundation/linksharing.h"
@@ -17,22 +17,30 @@
 #include "foundation/menuhandlers.h"
 #include "foundation/menurouter.h"
 #include "online/gorvinnetwatcher.h"
+#include "views/linkmanager.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
 
 namespace {
 
-// The real start-up, without plug-ins, whose event loop is a test scenario.
+// The real start-up, with its link database in a temporary folder, whose event loop is a
+// test scenario.
 class ScenarioStartup final : public Startup
 {
 public:
     explicit ScenarioStartup(std::function<void(HarrowinApp &)> scenario, bool openApp = true)
         : myScenario(std::move(scenario)), myOpenApp(openApp)
     {
+        qputenv("HARROWIN_DATABASE_FOLDER", myDatabaseFolder.path().toUtf8());
     }
 
 protected:
-    void LoadPlugins() override { }
+    void OpenDefaultWindow() override
+    {
+        // The first start tells that it made the link database; the scenarios are not about it.
+        RecordingPrompts firstStart;
+        Startup::OpenDefaultWindow();
+    }
     void OpenApp(HarrowinApp &app) override
     {
         if (myOpenApp)
@@ -46,6 +54,7 @@ protected:
     }
 
 private:
+    QTemporaryDir myDatabaseFolder;
     std::function<void(HarrowinApp &)> myScenario;
     bool myOpenApp;
 };
@@ -82,7 +91,7 @@ TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
                   QStringList({ "GorvinNetWatchGorvinNet", "GorvinNetPublishmyLinks" }));
 
         QStringList titles;
-        for (QAction *menu : PlainLinkManager::Get()->menuBar()->actions())
+        for (QAction *menu : LinkManager::Get()->menuBar()->actions())
             titles.append(menu->text());
         EXPECT_EQ(
             titles, QStringList({ "Tasks", "&Edit", "Gorvin", "Crawler", "GorvinNet", "Help" }));
@@ -175,7 +184,11 @@ TEST(AppMenus, EnableMenuItemsWithoutAMenuBarIsReportedByTheGuard)
 
 TEST(AppMenus, TheProgramStaysUpUntilTerminatedAndThenExitsWithZero)
 {
+    QTemporaryDir databaseFolder;
     QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HARROWIN_DATABASE_FOLDER", databaseFolder.path());
+    program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(HARROWIN_PROGRAM, {});
     ASSERT_TRUE(program.waitForStarted(10000));
