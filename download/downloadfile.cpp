@@ -21,7 +21,8 @@ QString fitted(const QString &text, qsizetype maxBytes)
     qsizetype bytes = 0;
     qsizetype length = 0;
     while (length < text.size()) {
-        const qsizetype step = text.at(length).isHighSurrogate() && length + 1 < text.size() ? 2 : 1;
+        const qsizetype step
+            = text.at(length).isHighSurrogate() && length + 1 < text.size() ? 2 : 1;
         bytes += utf8Size(QStringView(text).mid(length, step));
         if (bytes > maxBytes)
             break;
@@ -60,7 +61,8 @@ QString DownloadFile::LinkName(const QString &link)
 QString DownloadFile::LocalName(const QString &linkName)
 {
     QString name = linkName;
-    name.replace(QLatin1String("%20"), QLatin1String(" ")).replace(QLatin1Char(':'), QLatin1Char('-'));
+    name.replace(QLatin1String("%20"), QLatin1String(" "))
+        .replace(QLatin1Char(':'), QLatin1Char('-'));
     for (QChar &c : name) {
         if (c.category() == QChar::Other_Control)
             c = QLatin1Char('-');

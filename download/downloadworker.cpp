@@ -27,14 +27,17 @@ const QString none;
 
 } // namespace
 
-DownloadWorker::DownloadWorker(QVGorvinManager &manager) : myManager(manager) { }
+DownloadWorker::DownloadWorker(QVGorvinManager &manager)
+    : myManager(manager)
+{ }
 
 DownloadWorker::~DownloadWorker() = default;
 
 QByteArray DownloadWorker::UserAgent()
 {
     return QStringLiteral("Mozilla/5.0 (compatible; Harrowin/%1; +%2)")
-        .arg(AppVersion::ShortVersion(), MakerServer::Link(QStringLiteral("/harrowin/bot.html")).toString())
+        .arg(AppVersion::ShortVersion(),
+            MakerServer::Link(QStringLiteral("/harrowin/bot.html")).toString())
         .toUtf8();
 }
 

@@ -32,7 +32,10 @@ public:
 
     void SetIndex(int index) { myIndex = index; }
     // The folder of every file created from now on; a fetch under way finishes where it is.
-    void SetLocalLocation(std::shared_ptr<FolderItem> folder) { myLocalLocation = std::move(folder); }
+    void SetLocalLocation(std::shared_ptr<FolderItem> folder)
+    {
+        myLocalLocation = std::move(folder);
+    }
     // Inactivity time-out of a fetch in seconds.
     void SetTimeout(int seconds) { myTimeout = seconds; }
     // Held by the manager while it starts its pool; the worker passes it before its first

@@ -8,8 +8,7 @@ namespace {
 
 // The values of a one-place placeholder in the order they are pushed.
 const QString digitValues = QStringLiteral("9876543210");
-const QString letterValues
-    = QStringLiteral("abcdefghijklmnopqrstuvwxyzZYXWVUTSRQPONMLKJIHGFEDCBA");
+const QString letterValues = QStringLiteral("abcdefghijklmnopqrstuvwxyzZYXWVUTSRQPONMLKJIHGFEDCBA");
 
 struct Kind
 {

@@ -25,7 +25,9 @@ public:
     static Result Expand(const QString &pattern, qsizetype limit = DefaultLimit);
 
 private:
-    explicit LinkPatternExpansion(qsizetype limit) : myLimit(limit) { }
+    explicit LinkPatternExpansion(qsizetype limit)
+        : myLimit(limit)
+    { }
 
     // Handles the first kind of placeholder in the fixed order and recurses; false once
     // the limit is passed.

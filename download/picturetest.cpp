@@ -4,9 +4,28 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+
+namespace {
+
+// Decoding shares the machine with the network and the windows, and each decode holds a
+// whole picture: half the cores keeps the memory in bounds at nearly the same speed.
+QThreadPool &decoders()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
+} // namespace
 
 QCoro::Task<PictureTest::Result> PictureTest::Run(const QString &path)
 {
@@ -18,7 +37,7 @@ QCoro::Task<PictureTest::Result> PictureTest::Run(const QString &path)
     file.close();
     if (empty || start == "<!")
         co_return Result { Verdict::NoPicture, {} };
-    QFuture<QImage> decoding = QtConcurrent::run(&PictureTest::decode, path);
+    QFuture<QImage> decoding = QtConcurrent::run(&decoders(), &PictureTest::decode, path);
     QImage picture = co_await decoding;
     if (picture.isNull())
         co_return Result { Verdict::NoPicture, {} };

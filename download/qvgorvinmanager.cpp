@@ -44,8 +44,9 @@ int QVGorvinManager::NumberOfWorkers(const Value &preference)
 void QVGorvinManager::Initialize()
 {
     const QVAppPreferences *preferences = QVGlobals::GetPreferences();
-    Initialize(preferences ? NumberOfWorkers(preferences->GetProperty(QStringLiteral("numberOfWorkers")))
-                           : DefaultNumberOfWorkers);
+    Initialize(preferences
+            ? NumberOfWorkers(preferences->GetProperty(QStringLiteral("numberOfWorkers")))
+            : DefaultNumberOfWorkers);
 }
 
 void QVGorvinManager::Initialize(int numberOfWorkers)
@@ -130,7 +131,8 @@ void QVGorvinManager::SetLocationInformation(int index, const QString &mark, con
 {
     ActivityGrid *const grid = App() ? App()->theWorkWindow() : nullptr;
     if (grid)
-        grid->SetCell(index / activityColumns, index % activityColumns, mark + QLatin1Char(' ') + text);
+        grid->SetCell(
+            index / activityColumns, index % activityColumns, mark + QLatin1Char(' ') + text);
 }
 
 void QVGorvinManager::SetThreadFinished(DownloadWorker *worker)

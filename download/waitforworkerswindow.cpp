@@ -13,7 +13,7 @@ namespace {
 
 constexpr int fontPoints = 12;
 
-template<typename Control>
+template <typename Control>
 Control *place(Control *control, const char *name, const QRect &geometry)
 {
     control->setObjectName(QLatin1String(name));

@@ -38,7 +38,7 @@ QTableWidget *makeGrid(QWidget *parent)
 
 WorkWindow::WorkWindow()
     : QWidget(nullptr,
-          Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
+        Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
     , ThreadsListBox(makeGrid(this))
 {
     setObjectName(QStringLiteral("WorkWindow"));

@@ -199,6 +199,25 @@ protected:
         testsupport::runTask(sleepFor(50ms));
     }
 
+    // The targets of the requests in the order they arrived.
+    QStringList fetched() const
+    {
+        QStringList targets;
+        for (const auto &request : server.requests())
+            targets.append(QString::fromLatin1(request.target));
+        return targets;
+    }
+
+    // Starts another run with the links and gives its first status line.
+    QString firstStatusOfNextRun(const QStringList &links)
+    {
+        const int notices = window->notices;
+        window->status.history.clear();
+        manager->AppendURLsToWaitingQueue(links);
+        runUntil([this, notices] { return window->notices == notices + 1; });
+        return window->status.history.value(0);
+    }
+
     QStringList files() const
     {
         return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

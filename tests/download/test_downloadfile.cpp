@@ -60,7 +60,10 @@ TEST(DownloadFileName, LocalNamesAreSafeFileNames)
         { ".", "unnamed" },
         { "..", "unnamed" },
         { "...", "..." },
-        { QString::fromUtf8("a\tb\nc\x7f" "d\0e.jpg", 13), "a-b-c-d-e.jpg" },
+        { QString::fromUtf8("a\tb\nc\x7f"
+                            "d\0e.jpg",
+              13),
+            "a-b-c-d-e.jpg" },
         { longStem + ".jpg", QString(DownloadFile::MaxNameBytes - 4, QLatin1Char('x')) + ".jpg" },
         { longStem, QString(DownloadFile::MaxNameBytes, QLatin1Char('x')) },
         { "a." + longStem, QString("a." + longStem).left(DownloadFile::MaxNameBytes) },

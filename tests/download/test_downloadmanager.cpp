@@ -28,10 +28,7 @@ TEST_F(DownloadRun, KeepsPicturesOnlyAndReportsEachMarkInOrder)
     makeManager(1).EvalMatchURL(link("/p%1d.png"));
     runUntilFinished();
 
-    QStringList fetched;
-    for (const auto &request : server.requests())
-        fetched.append(QString::fromLatin1(request.target));
-    EXPECT_EQ(fetched,
+    EXPECT_EQ(fetched(),
         QStringList({ "/p0.png", "/p1.png", "/p2.png", "/p3.png", "/p4.png", "/p5.png", "/p6.png",
             "/p7.png", "/p8.png", "/p9.png" }));
     EXPECT_EQ(server.requests().at(0).header("User-Agent"), DownloadWorker::UserAgent());
@@ -81,15 +78,16 @@ TEST_F(DownloadRun, SkipsALinkWhoseFileCannotBeMadeAndGoesOn)
 {
     server.fallback().body(pngPicture());
     for (int number = 0; number <= 99; ++number) {
-        QFile file(folder.filePath(number == 0 ? QStringLiteral("full.png")
-                                               : QStringLiteral("full.-%1.png").arg(number)));
+        QFile file(folder.filePath(
+            number == 0 ? QStringLiteral("full.png") : QStringLiteral("full.-%1.png").arg(number)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("old");
     }
     makeManager(1).AppendURLsToWaitingQueue({ link("/b.png"), link("/full.png") });
     runUntilFinished();
 
-    EXPECT_EQ(grid.cells[0], QStringList({ "- full.png", " b.png", "? b.png", "! b.png", "Idle... " }));
+    EXPECT_EQ(
+        grid.cells[0], QStringList({ "- full.png", " b.png", "? b.png", "! b.png", "Idle... " }));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().at(0).target, "/b.png");
     EXPECT_EQ(contents("full.-99.png"), "old");
@@ -133,8 +131,8 @@ TEST_F(DownloadRun, ASilentServerTimesOutAndOtherSchemesAreNotFetched)
 
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_EQ(grid.cells[0],
-        QStringList({ " hostname", "- hostname", " f.png", "- f.png", " silent.png",
-            "- silent.png", "Idle... " }));
+        QStringList({ " hostname", "- hostname", " f.png", "- f.png", " silent.png", "- silent.png",
+            "Idle... " }));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(contents("silent.png"), "");
     EXPECT_EQ(window->notices, 1);
@@ -153,9 +151,10 @@ TEST_F(DownloadRun, StatusLineCountsDownAndTheLastWorkerIsToldOnce)
     EXPECT_FALSE(status.contains("20 URLs active; 1 URLs waiting."));
     EXPECT_EQ(status.last(), "");
     for (const QString &line : status.mid(0, status.size() - 1))
-        EXPECT_TRUE(QRegularExpression("^\\d+ URLs active; (\\d\\d? URLs waiting\\.|100 URLs waiting\\.)?$")
-                        .match(line)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression("^\\d+ URLs active; (\\d\\d? URLs waiting\\.|100 URLs waiting\\.)?$")
+                .match(line)
+                .hasMatch())
             << line.toStdString();
     EXPECT_EQ(window->notices, 1);
     EXPECT_EQ(window->currentFile.history, QStringList({ "" }));
@@ -180,10 +179,8 @@ TEST_F(DownloadRun, StopEmptiesTheStackAndLetsRunningFetchesFinish)
     EXPECT_EQ(window->notices, 1);
 
     // The cancelling mark has gone with the notice.
-    window->status.history.clear();
-    manager->AppendURLsToWaitingQueue({ link("/a.png"), link("/b.png"), link("/c.png") });
-    runUntil([this] { return window->notices == 2; });
-    EXPECT_EQ(window->status.history.first(), "2 URLs active; 3 URLs waiting.");
+    EXPECT_EQ(firstStatusOfNextRun({ link("/a.png"), link("/b.png"), link("/c.png") }),
+        "2 URLs active; 3 URLs waiting.");
 }
 
 TEST_F(DownloadRun, ASecondStartStartsOnlyIdleWorkersAndKeepsTheBarrier)
@@ -196,18 +193,13 @@ TEST_F(DownloadRun, ASecondStartStartsOnlyIdleWorkersAndKeepsTheBarrier)
     manager->AppendURLsToWaitingQueue({ link("/a.png"), link("/b.png") });
     runUntilFinished();
 
-    QStringList fetched;
-    for (const auto &request : server.requests())
-        fetched.append(QString::fromLatin1(request.target));
-    EXPECT_EQ(fetched, QStringList({ "/slow.png", "/b.png", "/a.png" }));
+    EXPECT_EQ(fetched(), QStringList({ "/slow.png", "/b.png", "/a.png" }));
     EXPECT_EQ(window->notices, 1);
 
     // Every worker still waits at its barrier until the whole pool is started: both count
     // as active when the first of them takes its link.
-    window->status.history.clear();
-    manager->AppendURLsToWaitingQueue({ link("/c.png"), link("/d.png"), link("/e.png") });
-    runUntil([this] { return window->notices == 2; });
-    EXPECT_EQ(window->status.history.first(), "2 URLs active; 3 URLs waiting.");
+    EXPECT_EQ(firstStatusOfNextRun({ link("/c.png"), link("/d.png"), link("/e.png") }),
+        "2 URLs active; 3 URLs waiting.");
 }
 
 TEST_F(DownloadRun, ARefusedPatternPushesNothingAndEndsTheRun)
@@ -216,7 +208,8 @@ TEST_F(DownloadRun, ARefusedPatternPushesNothingAndEndsTheRun)
     makeManager(2).EvalMatchURL(link("/%4c.png"));
 
     EXPECT_EQ(prompts.log.size(), 1);
-    EXPECT_TRUE(prompts.log.value(0).contains("more than 1,000,000 links")) << prompts.log.value(0).toStdString();
+    EXPECT_TRUE(prompts.log.value(0).contains("more than 1,000,000 links"))
+        << prompts.log.value(0).toStdString();
     EXPECT_EQ(window->notices, 1);
     EXPECT_TRUE(sharing.links.isEmpty());
     testsupport::runTask(sleepFor(50ms));
@@ -228,7 +221,8 @@ TEST_F(DownloadRun, LinkSharingHearsThePatternOnceAfterTheWorkersStarted)
 {
     server.fallback().body(pngPicture());
     int activeAtHandOver = -1;
-    sharing.onAdd = [this, &activeAtHandOver] { activeAtHandOver = manager->GetNrOfActiveWorkers(); };
+    sharing.onAdd
+        = [this, &activeAtHandOver] { activeAtHandOver = manager->GetNrOfActiveWorkers(); };
     makeManager(3).EvalMatchURL(link("/s%1d.png"));
     runUntilFinished();
 
@@ -283,7 +277,8 @@ TEST(DownloadManager, NumberOfWorkersTakesOneToSixtyFourElseTwenty)
         { Value(), 20 },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(QVGorvinManager::NumberOfWorkers(c.preference), c.workers) << c.preference.StringValue().toStdString();
+        EXPECT_EQ(QVGorvinManager::NumberOfWorkers(c.preference), c.workers)
+            << c.preference.StringValue().toStdString();
 }
 
 TEST_F(DownloadRun, InitializeMakesThePoolThatThePreferenceAsksFor)
@@ -309,7 +304,8 @@ TEST(DownloadWorker, NamesTheProgramAndTheMakersInformationPage)
     qputenv("HARROWIN_SERVER", "http://127.0.0.1:8080/");
     EXPECT_EQ(MakerServer::Address(), QUrl("http://127.0.0.1:8080"));
     EXPECT_EQ(MakerServer::Link("/emu.php"), QUrl("http://127.0.0.1:8080/emu.php"));
-    EXPECT_TRUE(DownloadWorker::UserAgent().endsWith("; +http://127.0.0.1:8080/harrowin/bot.html)"));
+    EXPECT_TRUE(
+        DownloadWorker::UserAgent().endsWith("; +http://127.0.0.1:8080/harrowin/bot.html)"));
     qputenv("HARROWIN_SERVER", "not a server");
     EXPECT_EQ(MakerServer::Address(), QUrl("http://www.quorvel.com"));
 }

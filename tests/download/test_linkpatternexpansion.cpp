@@ -95,7 +95,8 @@ TEST(LinkPatternExpansion, RefusesMoreLinksThanTheLimitAndGivesNone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pattern.left(40).toStdString() + " limit " + std::to_string(c.limit));
-        const LinkPatternExpansion::Result result = LinkPatternExpansion::Expand(c.pattern, c.limit);
+        const LinkPatternExpansion::Result result
+            = LinkPatternExpansion::Expand(c.pattern, c.limit);
         EXPECT_EQ(result.refused, c.refused);
         if (c.refused) {
             EXPECT_TRUE(result.links.isEmpty());

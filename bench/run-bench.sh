@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Benchmarks Harrowin's download engine beside curl and wget.
+#
+#     bench/run-bench.sh [COUNT] [SIZE] [WORKERS] [RUNS]
+#
+# Serves COUNT generated JPEG pictures of about SIZE bytes each (a number, or with the
+# suffix K or M; default 2000 30K) with nginx on 127.0.0.1, then downloads the whole series
+# RUNS times (default 5) with each tool, WORKERS at a time (default 20): harrowin-bench
+# (the real manager and workers, headless), curl -Z with URL globbing, and wget under
+# xargs -P. Prints each tool's median wall time, the ratios, and Harrowin's peak memory.
+# Installs what is missing (with sudo when not root); builds into $HARROWIN_BENCH_BUILD
+# (default build/bench).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+count=${1:-2000}
+size=${2:-30K}
+workers=${3:-20}
+runs=${4:-5}
+case $size in
+  *K) bytes=$(( ${size%K} * 1024 )) ;;
+  *M) bytes=$(( ${size%M} * 1024 * 1024 )) ;;
+  *) bytes=$size ;;
+esac
+
+scripts/install-deps.sh nginx-light curl wget time
+build=${HARROWIN_BENCH_BUILD:-build/bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHARROWIN_TESTS=OFF >/dev/null
+cmake --build "$build" --target harrowin-bench harrowin-bench-picture >/dev/null
+
+work=$(mktemp -d)
+chmod 755 "$work"
+nginx_pid=""
+cleanup() {
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The series: p0000.jpg and so on, as many digits as the largest number needs.
+width=${#count}
+[ "$(printf '1%0*d' $((width - 1)) 0)" -eq "$count" ] && width=$((width - 1))
+[ "$width" -lt 1 ] && width=1
+mkdir -p "$work/www" "$work/temp"
+"$build/bin/harrowin-bench-picture" "$bytes" "$work/picture.jpg" >/dev/null
+for ((i = 0; i < count; i++)); do
+  ln "$work/picture.jpg" "$work/www/p$(printf '%0*d' "$width" "$i").jpg"
+done
+
+# Link patterns that give exactly the numbers 0 to count - 1: whole blocks of a leading
+# digit followed by "%Nd", then the rest one digit further in.
+patterns() { # prefix width count
+  local prefix=$1 w=$2 n=$3
+  if [ "$w" -eq 0 ]; then
+    echo "$prefix"
+    return
+  fi
+  local block=$(( 10 ** (w - 1) )) d
+  for ((d = 0; d < n / block; d++)); do
+    if [ "$w" -eq 1 ]; then echo "$prefix$d"; else echo "$prefix$d%$((w - 1))d"; fi
+  done
+  if [ $(( n % block )) -gt 0 ]; then patterns "$prefix$((n / block))" $((w - 1)) $((n % block)); fi
+}
+
+# nginx with its own configuration, logs and temporary folders on the first free port.
+for port in $(seq 18080 18180); do
+  cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  sendfile on;
+  keepalive_requests 100000;
+  client_body_temp_path $work/temp/body;
+  proxy_temp_path $work/temp/proxy;
+  fastcgi_temp_path $work/temp/fastcgi;
+  uwsgi_temp_path $work/temp/uwsgi;
+  scgi_temp_path $work/temp/scgi;
+  types { image/jpeg jpg; }
+  server { listen 127.0.0.1:$port; root $work/www; }
+}
+CONF
+  if /usr/sbin/nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log" 2>/dev/null; then
+    nginx_pid=$(cat "$work/nginx.pid")
+    break
+  fi
+done
+[ -n "$nginx_pid" ] || { echo "nginx did not start" >&2; exit 1; }
+server="http://127.0.0.1:$port"
+pattern=$(patterns "$server/p" "$width" "$count" | sed 's/$/.jpg/' | tr '\n' ' ')
+last=$(printf '%0*d' "$width" $((count - 1)))
+first=$(printf '%0*d' "$width" 0)
+
+now() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One timed run of a tool into a fresh folder; prints the seconds and checks the count.
+timed() { # name command...
+  local name=$1 out="$work/out" start end got
+  shift
+  rm -rf "$out"
+  mkdir "$out"
+  start=$(now)
+  "$@" >"$work/$name.log" 2>&1
+  end=$(now)
+  got=$(find "$out" -type f | wc -l)
+  [ "$got" -eq "$count" ] || { echo "$name kept $got of $count files" >&2; cat "$work/$name.log" >&2; exit 1; }
+  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}
+
+run_harrowin() { /usr/bin/time -v "$build/bin/harrowin-bench" "$pattern" "$work/out" "$workers"; }
+run_curl() { curl -s -S -Z --parallel-max "$workers" -o "$work/out/p#1.jpg" "$server/p[$first-$last].jpg"; }
+run_wget() {
+  seq -f "$server/p%0${width}g.jpg" 0 $((count - 1)) |
+    xargs -P "$workers" -n $(( (count + workers - 1) / workers )) wget -q -P "$work/out"
+}
+
+declare -A times
+peak=0
+for tool in harrowin curl wget; do
+  for ((r = 0; r < runs; r++)); do
+    times[$tool]+="$(timed "$tool" "run_$tool") "
+    if [ "$tool" = harrowin ]; then
+      kb=$(awk '/Maximum resident set size/ { print $NF }' "$work/harrowin.log")
+      [ "$kb" -gt "$peak" ] && peak=$kb
+    fi
+  done
+done
+
+echo "$count pictures of $(stat -c %s "$work/picture.jpg") bytes, $workers at a time, median of $runs runs"
+for tool in harrowin curl wget; do
+  printf '%-9s %8.3f s\n' "$tool" "$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)"
+done
+h=$(tr ' ' '\n' <<<"${times[harrowin]}" | grep . | median)
+c=$(tr ' ' '\n' <<<"${times[curl]}" | grep . | median)
+w=$(tr ' ' '\n' <<<"${times[wget]}" | grep . | median)
+awk -v h="$h" -v c="$c" -v w="$w" -v p="$peak" 'BEGIN {
+  printf "harrowin / curl %.2f, harrowin / wget %.2f\nharrowin peak memory %.1f MB\n", h / c, h / w, p / 1024
+}'
