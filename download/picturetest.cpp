@@ -14,15 +14,15 @@ namespace {
 
 // Decoding shares the machine with the network and the windows, and each decode holds a
 // whole picture: half the cores keeps the memory in bounds at nearly the same speed.
-QThreadPool &decoders()
+struct DecodingPool final : QThreadPool
 {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
+    DecodingPool() { setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2)); }
+};
+
+QThreadPool *decoders()
+{
+    static DecodingPool pool;
+    return &pool;
 }
 
 } // namespace
@@ -37,7 +37,7 @@ QCoro::Task<PictureTest::Result> PictureTest::Run(const QString &path)
     file.close();
     if (empty || start == "<!")
         co_return Result { Verdict::NoPicture, {} };
-    QFuture<QImage> decoding = QtConcurrent::run(&decoders(), &PictureTest::decode, path);
+    QFuture<QImage> decoding = QtConcurrent::run(decoders(), &PictureTest::decode, path);
     QImage picture = co_await decoding;
     if (picture.isNull())
         co_return Result { Verdict::NoPicture, {} };
