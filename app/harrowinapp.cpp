@@ -13,6 +13,7 @@
 #include "foundation/qvlogmanager.h"
 #include "foundation/qvglobals.h"
 #include "foundation/qvtools.h"
+#include "download/workwindow.h"
 #include "online/gorvinnetwatcher.h"
 #include "online/qvgorvinnet.h"
 #include "platform/exceptions.h"
@@ -137,6 +138,11 @@ void HarrowinApp::GorvinNetPublishmyLinks_Action()
     if (!myLinkSharing)
         throw NilObjectException(QStringLiteral("The link-sharing object does not exist yet"));
     myLinkSharing->SwitchSharing();
+}
+
+void HarrowinApp::WindowShowDrawer_Action()
+{
+    WorkWindow::Toggle();
 }
 
 std::unique_ptr<QVLogManager> HarrowinApp::MakeLogManager()

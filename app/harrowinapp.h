@@ -50,6 +50,7 @@ public:
     // Menu handlers, registered by item name at start-up.
     void GorvinNetWatchGorvinNet_Action();
     void GorvinNetPublishmyLinks_Action();
+    void WindowShowDrawer_Action();
 
     // A short code for the exception's class; "GE" for nil and for any other class.
     static QString DescribeException(const RuntimeException *exception);

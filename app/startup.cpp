@@ -105,6 +105,7 @@ void Startup::RegisterMenuHandlers(HarrowinApp &app)
     const std::pair<const char *, void (HarrowinApp::*)()> handlers[] = {
         { "GorvinNetWatchGorvinNet", &HarrowinApp::GorvinNetWatchGorvinNet_Action },
         { "GorvinNetPublishmyLinks", &HarrowinApp::GorvinNetPublishmyLinks_Action },
+        { "WindowShowDrawer", &HarrowinApp::WindowShowDrawer_Action },
     };
     MenuHandlers &registry = MenuHandlers::Of(&app);
     for (const auto &[name, handler] : handlers)

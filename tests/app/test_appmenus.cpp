@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,7 +89,8 @@ TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
     ScenarioStartup startup([](HarrowinApp &app) {
         EXPECT_EQ(app.MenuBar(), MenuBar1::Get());
         EXPECT_EQ(MenuHandlers::Find(&app)->Names(),
-                  QStringList({ "GorvinNetWatchGorvinNet", "GorvinNetPublishmyLinks" }));
+                  QStringList({ "GorvinNetWatchGorvinNet", "GorvinNetPublishmyLinks",
+                                "WindowShowDrawer" }));
 
         QStringList titles;
         for (QAction *menu : LinkManager::Get()->menuBar()->actions())
@@ -99,11 +101,12 @@ TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
         // Until their windows exist, the application's other items have no handler.
         for (const char *name :
             { "AboutHarrowin", "FileNewGorvin", "EditPrefences", "AppleCheckUpdates", "HelpHelp",
-                "kLFileCrawlsite", "WindowShowDrawer", "kLHelpFeedback" }) {
+                "kLFileCrawlsite", "kLHelpFeedback" }) {
             EXPECT_FALSE(item(name).Enabled()) << name;
         }
         EXPECT_TRUE(item("GorvinNetWatchGorvinNet").Enabled());
         EXPECT_TRUE(item("GorvinNetPublishmyLinks").Enabled());
+        EXPECT_TRUE(item("WindowShowDrawer").Enabled());
         EXPECT_EQ(item("WindowShowDrawer").Caption(), "Activity");
         EXPECT_FALSE(item("GorvinNetPublishmyLinks").Checked());
     });
@@ -155,6 +158,25 @@ TEST(AppMenus, TheActivityItemReadsHideActivityWhileTheWindowIsOpen)
         delete activity; // closed by any means
         MenuBar1::Get()->Router().Refresh();
         EXPECT_EQ(item("WindowShowDrawer").Caption(), "Activity");
+    });
+    EXPECT_EQ(startup.Run(), 0);
+}
+
+TEST(AppMenus, TheActivityItemOpensAndClosesTheOneActivityWindow)
+{
+    RecordingPrompts prompts;
+    ScenarioStartup startup([](HarrowinApp &app) {
+        choose("WindowShowDrawer");
+        QPointer<QWidget> activity = dynamic_cast<QWidget *>(app.theWorkWindow());
+        ASSERT_TRUE(activity);
+        EXPECT_TRUE(activity->isVisible());
+        EXPECT_EQ(item("WindowShowDrawer").Caption(), "Hide Activity");
+        choose("WindowShowDrawer");
+        EXPECT_EQ(app.theWorkWindow(), nullptr);
+        MenuBar1::Get()->Router().Refresh();
+        EXPECT_EQ(item("WindowShowDrawer").Caption(), "Activity");
+        QTest::qWait(10); // the closed window goes on the next turn
+        EXPECT_FALSE(activity);
     });
     EXPECT_EQ(startup.Run(), 0);
 }
