@@ -4,7 +4,9 @@
 
 namespace {
 
-const QString builtInAddress = QStringLiteral("http://www.quorvel.com");
+// The maker keeps no public server for this program yet; a reserved name keeps the program
+// from ever calling a stranger's host until the setting names the real one.
+const QString builtInAddress = QStringLiteral("http://www.quorvel.example");
 
 bool isServerAddress(const QUrl &url)
 {

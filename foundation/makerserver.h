@@ -9,7 +9,7 @@
 class MakerServer final
 {
 public:
-    // The server's base address without a trailing slash, e.g. "http://www.quorvel.com".
+    // The server's base address without a trailing slash, e.g. "http://www.quorvel.example".
     // An override that is not an http or https address with a host is ignored.
     static QUrl Address();
     // The link of a path on the server; the path begins with "/".

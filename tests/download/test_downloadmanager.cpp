@@ -300,12 +300,12 @@ TEST(DownloadWorker, NamesTheProgramAndTheMakersInformationPage)
     qunsetenv("HARROWIN_SERVER");
     EXPECT_EQ(DownloadWorker::UserAgent(),
         "Mozilla/5.0 (compatible; Harrowin/" + AppVersion::ShortVersion().toUtf8()
-            + "; +http://www.quorvel.com/harrowin/bot.html)");
+            + "; +http://www.quorvel.example/harrowin/bot.html)");
     qputenv("HARROWIN_SERVER", "http://127.0.0.1:8080/");
     EXPECT_EQ(MakerServer::Address(), QUrl("http://127.0.0.1:8080"));
     EXPECT_EQ(MakerServer::Link("/emu.php"), QUrl("http://127.0.0.1:8080/emu.php"));
     EXPECT_TRUE(
         DownloadWorker::UserAgent().endsWith("; +http://127.0.0.1:8080/harrowin/bot.html)"));
     qputenv("HARROWIN_SERVER", "not a server");
-    EXPECT_EQ(MakerServer::Address(), QUrl("http://www.quorvel.com"));
+    EXPECT_EQ(MakerServer::Address(), QUrl("http://www.quorvel.example"));
 }
