@@ -12,7 +12,8 @@
 
 namespace {
 
-// The exit code of a probe that could not give up root before it started.
+// The exit code of a probe that could not give up root, or could not be reached as the
+// other user, before it started.
 constexpr int cannotDropRoot = 97;
 const QString windowBuilt = QStringLiteral("window built");
 
@@ -35,6 +36,9 @@ ProbeRun runProbe(
     if (unprivileged && geteuid() == 0) {
         probe.setChildProcessModifier([] {
             if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(cannotDropRoot);
+            // A build folder inside a private folder is out of that user's reach.
+            if (access(LINKSTOREPROBE, X_OK) != 0)
                 _exit(cannotDropRoot);
         });
     }
