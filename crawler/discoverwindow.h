@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QMainWindow>
+
+#include "crawler/discoverwindowinterface.h"
+
+class ControlAnchors;
+class MenuBar1;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QVEditField;
+class QVLinkFinder;
+
+// The Site Crawler window: the user types a start page, chooses a scope and starts a crawl;
+// the crawler thread writes its progress into the window's texts and lists every media link
+// that it finds. A double-click opens a found link in the browser; "Download" (or the menu
+// command "Download media...") hands all found links to a new main window.
+//
+// The crawl state is the caption of StartButton: "Start" while idle, "Stop" while a crawl
+// runs, "Wait..." after a stop was asked for and before the crawl has ended. The window
+// refuses to close unless it reads "Start". Every window is made anew and deletes itself when
+// it closes.
+class DiscoverWindow final : public QMainWindow, public DiscoverWindowInterface
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DiscoverWindow)
+
+public:
+    DiscoverWindow();
+    ~DiscoverWindow() override;
+
+    // Starts a new crawl when StartButton reads "Start" (only a beep while URLField is
+    // empty), otherwise asks the running crawl to stop. Returns at once in both cases.
+    void HandleStartStop();
+    // Appends a non-empty link to LinkListBox and enables DownloadButton.
+    void AddToListbox(const QString &link) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Releases a crawler: at once when its run has ended, else once it has (the window is
+    // going while a crawl runs), after asking it to stop.
+    struct FinderRelease
+    {
+        void operator()(QVLinkFinder *finder) const;
+    };
+
+    template <typename Control>
+    Control *place(const char *name, const QRect &rect, Qt::Edges anchors);
+    QWidget *makeContent();
+    void makeFieldAndList();
+    void makeStatusTexts();
+    void makeButtonsAndScope();
+    void connectControls();
+    void registerMenuHandlers();
+
+    void URLField_TextChange();
+    void LinkListBox_DoubleClick();
+    void DownloadButton_Action();
+    void LocalityOptionControl_Open();
+    void LocalityOptionControl_Change();
+    bool CancelClose();
+    void EnableMenuItems(MenuBar1 &bar);
+    void startCrawl();
+    void requestStop();
+
+    ControlAnchors *myAnchors = nullptr;
+    QVEditField *URLField = nullptr;
+    QListWidget *LinkListBox = nullptr;
+    QLabel *CurrentURLField = nullptr;
+    QLabel *CounterInfoField = nullptr;
+    QProgressBar *MainChasingArrows = nullptr;
+    QLabel *InnerURLField = nullptr;
+    QPushButton *DownloadButton = nullptr;
+    QPushButton *StartButton = nullptr;
+    QComboBox *LocalityOptionControl = nullptr;
+    std::unique_ptr<QVLinkFinder, FinderRelease> myLinkFinder;
+    std::int32_t myLocalitySetting = 0;
+};

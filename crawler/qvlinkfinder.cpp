@@ -1,0 +1,321 @@
+#include "crawler/qvlinkfinder.h"
+
+#include <exception>
+
+#include <QUrl>
+#include <QtDebug>
+
+#include "crawler/discoverwindowinterface.h"
+#include "crawler/linkresolution.h"
+#include "crawler/pagebuffer.h"
+#include "download/downloadworker.h"
+#include "platform/httpsocket.h"
+#include "platform/md5.h"
+#include "platform/prompts.h"
+
+namespace {
+
+struct MarkerPair
+{
+    QString start;
+    QString end;
+};
+
+// Scanned in this order, so every link of one pair is sorted before any of the next.
+const MarkerPair markerPairs[] = {
+    { QStringLiteral("src=\""), QStringLiteral("\"") },
+    { QStringLiteral("background=\""), QStringLiteral("\"") },
+    { QStringLiteral("href=\""), QStringLiteral("\"") },
+    { QStringLiteral("<link>"), QStringLiteral("</link>") },
+    { QStringLiteral("<url>"), QStringLiteral("</url>") },
+    { QStringLiteral("url(\""), QStringLiteral("\"") },
+};
+
+const char *const mediaEndings[] = { ".gif", ".jpg", ".jpeg", ".png", ".tiff" };
+const char *const pageEndings[] = { ".htm", ".html", ".shtml" };
+// A probed link whose Content-Type is any part of this text is a media link.
+const QString mediaTypes
+    = QStringLiteral("image/png, image/tiff, image/jpg, image/jpeg, application/pdf, image/bmp");
+
+QVLinkFinder::GorvinStarter &gorvinStarter()
+{
+    static QVLinkFinder::GorvinStarter starter;
+    return starter;
+}
+
+template <std::size_t N> bool endsWithAny(const QString &link, const char *const (&endings)[N])
+{
+    for (const char *ending : endings) {
+        if (link.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QByteArray digestOf(const QString &link)
+{
+    return MD5(link.toUtf8());
+}
+
+} // namespace
+
+void QVLinkFinder::SetGorvinStarter(GorvinStarter starter)
+{
+    gorvinStarter() = std::move(starter);
+}
+
+QVLinkFinder::QVLinkFinder()
+{
+    myRequestLimit.setSingleShot(true);
+    // Ends the request under way, which then completes as aborted.
+    connect(&myRequestLimit, &QTimer::timeout, this, [this] {
+        if (myHTTP)
+            myHTTP->Close();
+    });
+}
+
+QVLinkFinder::~QVLinkFinder() = default;
+
+void QVLinkFinder::SetParentWindow(DiscoverWindowInterface *window)
+{
+    myDiscoverWindow = dynamic_cast<QObject *>(window);
+}
+
+void QVLinkFinder::SetInitialURL(const QString &url)
+{
+    myWaitingURLQueue = { url };
+    myRootURL = url;
+}
+
+QCoro::Task<> QVLinkFinder::Run()
+{
+    if (!myHTTP)
+        setUpHTTP();
+    myDoTerminate = false;
+    // The empty link counts as visited, so an empty start link ends the crawl at once.
+    myVisitedHashDict = { digestOf(QString()) };
+    allLinks.Clear();
+    myPagesFetched = 0;
+    SetChasingArrowsState(true);
+    // A failure ends the crawl alone; the window goes back to idle as after any other end,
+    // so that it can start again and be closed.
+    try {
+        co_await crawl();
+    } catch (const std::exception &e) {
+        qWarning("The crawler stopped: %s", e.what());
+    } catch (...) {
+        qWarning("The crawler stopped");
+    }
+    SetStartButtonToStart();
+    myDoTerminate = false;
+    SetChasingArrowsState(false);
+}
+
+// The program's own User-Agent: the crawler does not pass itself off as a browser.
+void QVLinkFinder::setUpHTTP()
+{
+    myHTTP = std::make_unique<HTTPSocket>();
+    const QByteArray agent = DownloadWorker::UserAgent();
+    myHTTP->setRequestHeader("User-Agent", agent);
+}
+
+QCoro::Task<> QVLinkFinder::crawl()
+{
+    while (!myDoTerminate && !myWaitingURLQueue.isEmpty() && myPagesFetched < myLimits.maxPages) {
+        const QString link = myWaitingURLQueue.first();
+        const QByteArray digest = digestOf(link);
+        if (!myVisitedHashDict.contains(digest)) {
+            myVisitedHashDict.insert(digest);
+            ++myPagesFetched;
+            SetCurrentURLField(link);
+            co_await EvalLink(link);
+        }
+        myWaitingURLQueue.removeFirst();
+        FillCounterInfoField();
+        co_await yieldNow();
+    }
+}
+
+QCoro::Task<> QVLinkFinder::EvalLink(QString url)
+{
+    if (!myHTTP || url.isEmpty())
+        co_return;
+    const QString text = co_await fetchPage(url);
+    FillCounterInfoField();
+    SetInnerURLField(QStringLiteral("searching"));
+    if (text.isEmpty())
+        co_return;
+    for (const MarkerPair &markers : markerPairs)
+        co_await AddLinksInArray(url, text, markers.start, markers.end);
+}
+
+// The body whatever the status; empty when the request failed, except that a page longer
+// than the limit gives its beginning.
+QCoro::Task<QString> QVLinkFinder::fetchPage(QString url)
+{
+    PageBuffer page(myLimits.maxPageBytes);
+    page.open(QIODevice::WriteOnly);
+    const QUrl link(url);
+    const HttpResult result = co_await request(link, &page, myLimits.pageTimeoutSeconds);
+    if (!result.ok() && !page.IsFull())
+        co_return QString();
+    co_return QString::fromUtf8(page.data());
+}
+
+// A GET into the sink, or a HEAD without one.
+QCoro::Task<HttpResult> QVLinkFinder::request(QUrl url, QIODevice *sink, int timeoutSeconds)
+{
+    myRequestLimit.start(myLimits.requestLimit);
+    HttpResult result;
+    if (sink)
+        result = co_await myHTTP->getInto(url, sink, timeoutSeconds);
+    else
+        result = co_await myHTTP->GetHeaders(url, timeoutSeconds);
+    myRequestLimit.stop();
+    co_return result;
+}
+
+// The markers are found whatever their case. The search runs on the text itself rather than
+// on a lowercased copy: lowercasing can change a text's length (a capital dotted I becomes
+// two characters), which would cut the links at the wrong places.
+QCoro::Task<> QVLinkFinder::AddLinksInArray(QString page, QString text, QString start, QString end)
+{
+    qsizetype position = 0;
+    while (!myDoTerminate) {
+        const qsizetype found = text.indexOf(start, position, Qt::CaseInsensitive);
+        if (found < 0)
+            co_return;
+        const qsizetype first = found + start.size();
+        const qsizetype last = text.indexOf(end, first, Qt::CaseInsensitive);
+        if (last < 0)
+            co_return;
+        const QString link = LinkResolution::GetCombinedLink(page, text.mid(first, last - first));
+        if (!allLinks.HasKey(link) && link.startsWith(QLatin1String("http:"), Qt::CaseInsensitive))
+            co_await AddLinkToWaitQueueIfPage(link);
+        position = last + end.size();
+        co_await yieldNow();
+    }
+}
+
+QCoro::Task<> QVLinkFinder::AddLinkToWaitQueueIfPage(QString link)
+{
+    if (myDoTerminate)
+        co_return;
+    link.replace(QStringLiteral("/./"), QStringLiteral("/"));
+    if (myVisitedHashDict.contains(digestOf(link)) || !link.contains(QLatin1String("://")))
+        co_return;
+    if (!link.contains(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        SetCurrentURLField(QStringLiteral("URL? ") + link);
+        co_return;
+    }
+    if (link.contains(QLatin1String("javascript:"), Qt::CaseInsensitive) || !isInScope(link))
+        co_return;
+    if (endsWithAny(link, mediaEndings))
+        addMediaLink(link);
+    else if (endsWithAny(link, pageEndings))
+        addPageLink(link);
+    else
+        co_await probe(link);
+}
+
+// A link that answers without headers is dropped, and so is one without a Content-Type.
+QCoro::Task<> QVLinkFinder::probe(QString link)
+{
+    SetInnerURLField(link);
+    const QUrl url(link);
+    const HttpResult result = co_await request(url, nullptr, myLimits.probeTimeoutSeconds);
+    if (!result.ok())
+        co_return;
+    const QString type = result.headers.Value("Content-Type");
+    if (type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0)
+        addPageLink(link);
+    else if (!type.isEmpty() && mediaTypes.contains(type, Qt::CaseInsensitive))
+        addMediaLink(link);
+}
+
+// Hosts compare without regard to case, as names on the network do.
+bool QVLinkFinder::isInScope(const QString &link) const
+{
+    switch (myLocalitySetting) {
+    case LocalityStayInDomain:
+        return LinkResolution::GetDomainFromURL(link).compare(
+                   LinkResolution::GetDomainFromURL(myRootURL), Qt::CaseInsensitive)
+            == 0;
+    case LocalityStayOnServer:
+        return LinkResolution::GetHostFromURL(link).compare(
+                   LinkResolution::GetHostFromURL(myRootURL), Qt::CaseInsensitive)
+            == 0;
+    default:
+        return true;
+    }
+}
+
+void QVLinkFinder::addMediaLink(const QString &link)
+{
+    allLinks.SetValue(link, QString());
+    if (auto *window = dynamic_cast<DiscoverWindowInterface *>(myDiscoverWindow.data()))
+        window->AddToListbox(link);
+}
+
+// A page found again before it was fetched stands in the queue again; the crawl skips the
+// copies when it comes to them.
+void QVLinkFinder::addPageLink(const QString &link)
+{
+    if (myWaitingURLQueue.size() < myLimits.maxWaitingPages)
+        myWaitingURLQueue.append(link);
+    FillCounterInfoField();
+}
+
+void QVLinkFinder::MoveToGorvin() const
+{
+    if (allLinks.Count() == 0)
+        return;
+    QStringList links;
+    for (qsizetype i = 0; i < allLinks.Count(); ++i)
+        links.append(
+            allLinks.Key(i).StringValue().replace(QLatin1Char(' '), QStringLiteral("%20")));
+    if (const GorvinStarter &starter = gorvinStarter())
+        starter(links);
+    else
+        Prompts::Current().Beep();
+}
+
+void QVLinkFinder::FillCounterInfoField()
+{
+    setControl("CounterInfoField", "text",
+        QStringLiteral("%1 images found, %2 pages waiting")
+            .arg(allLinks.Count())
+            .arg(myWaitingURLQueue.size()));
+}
+
+void QVLinkFinder::SetStartButtonToStart()
+{
+    setControl("StartButton", "text", QStringLiteral("Start"));
+    setControl("StartButton", "enabled", true);
+    setControl("LocalityOptionControl", "enabled", true);
+    setControl("MainChasingArrows", "visible", false);
+}
+
+void QVLinkFinder::SetChasingArrowsState(bool visible)
+{
+    setControl("MainChasingArrows", "visible", visible);
+}
+
+void QVLinkFinder::SetCurrentURLField(const QString &text)
+{
+    setControl("CurrentURLField", "text", QLatin1Char('\'') + text + QLatin1Char('\''));
+}
+
+void QVLinkFinder::SetInnerURLField(const QString &text)
+{
+    setControl("InnerURLField", "text", QLatin1Char('\'') + text + QLatin1Char('\''));
+}
+
+// Found by name at every use: the window may lack the control, or be gone.
+void QVLinkFinder::setControl(const char *name, const char *property, const QVariant &value)
+{
+    if (!myDiscoverWindow)
+        return;
+    if (QObject *control = myDiscoverWindow->findChild<QObject *>(QLatin1String(name)))
+        control->setProperty(property, value);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+#include "platform/cothread.h"
+#include "platform/dictionary.h"
+#include "platform/httpresult.h"
+
+class DiscoverWindowInterface;
+class HTTPSocket;
+class QIODevice;
+class QUrl;
+
+// The site crawler: one crawl from a start page, breadth-first. It scans each page's text
+// for links, collects the links that name pictures or PDF documents (media links), follows
+// the links that name HTML pages within its scope, and writes its progress into the controls
+// of its Site Crawler window. Links that show neither kind by name are probed with HEAD.
+// Only http links are followed or listed.
+//
+// The window makes one for every crawl: SetParentWindow, SetInitialURL, SetLocality, Start.
+// The object must outlive its run (see CoThread).
+//
+// What it takes from the web stays bounded (Limits): it fetches at most maxPages pages,
+// reads at most maxPageBytes of a page (a longer page is scanned up to there), keeps at most
+// maxWaitingPages links in its queue, and gives up a request after requestLimit in all,
+// however steadily data arrive. A normal site meets none of these.
+class QVLinkFinder final : public CoThread
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QVLinkFinder)
+
+public:
+    enum Locality : std::int32_t {
+        LocalityFollowEachLink = 1,
+        LocalityStayInDomain = 2,
+        LocalityStayOnServer = 3,
+    };
+
+    struct Limits
+    {
+        int pageTimeoutSeconds = 5; // inactivity time-out of a page's GET
+        int probeTimeoutSeconds = 3; // inactivity time-out of a HEAD probe
+        std::chrono::milliseconds requestLimit = std::chrono::minutes(5);
+        qsizetype maxPages = 100000;
+        qint64 maxPageBytes = 16 * 1024 * 1024;
+        qsizetype maxWaitingPages = 1000000;
+    };
+
+    // Opens a new main download window and hands it the links (blanks already as "%20").
+    // The main window is built above this folder, so start-up registers it.
+    using GorvinStarter = std::function<void(const QStringList &urls)>;
+    static void SetGorvinStarter(GorvinStarter starter);
+
+    QVLinkFinder();
+    ~QVLinkFinder() override;
+
+    // A back reference: the window must be a QObject; once it is gone, nothing is written.
+    void SetParentWindow(DiscoverWindowInterface *window);
+    // The start page, taken as it stands; the queue holds it alone.
+    void SetInitialURL(const QString &url);
+    // One of Locality; any other value restricts nothing.
+    void SetLocality(std::int32_t scope) { myLocalitySetting = scope; }
+    void SetLimits(const Limits &limits) { myLimits = limits; }
+
+    // Asks the crawl to stop; it ends at its next check, after the request under way.
+    void DoTerminate() { myDoTerminate = true; }
+    // Hands every media link found so far to a new main window; nothing when none was
+    // found. The crawl goes on.
+    void MoveToGorvin() const;
+
+protected:
+    QCoro::Task<> Run() override;
+
+private:
+    void setUpHTTP();
+    QCoro::Task<> crawl();
+    QCoro::Task<> EvalLink(QString url);
+    QCoro::Task<QString> fetchPage(QString url);
+    QCoro::Task<HttpResult> request(QUrl url, QIODevice *sink, int timeoutSeconds);
+    QCoro::Task<> AddLinksInArray(QString page, QString text, QString start, QString end);
+    QCoro::Task<> AddLinkToWaitQueueIfPage(QString link);
+    QCoro::Task<> probe(QString link);
+    bool isInScope(const QString &link) const;
+    void addMediaLink(const QString &link);
+    void addPageLink(const QString &link);
+
+    void FillCounterInfoField();
+    void SetStartButtonToStart();
+    void SetChasingArrowsState(bool visible);
+    void SetCurrentURLField(const QString &text);
+    void SetInnerURLField(const QString &text);
+    void setControl(const char *name, const char *property, const QVariant &value);
+
+    QStringList myWaitingURLQueue;
+    bool myDoTerminate = false;
+    std::unique_ptr<HTTPSocket> myHTTP;
+    QSet<QByteArray> myVisitedHashDict;
+    Dictionary allLinks;
+    QPointer<QObject> myDiscoverWindow;
+    QString myRootURL;
+    std::int32_t myLocalitySetting = 0;
+    Limits myLimits;
+    qsizetype myPagesFetched = 0;
+    QTimer myRequestLimit;
+};

@@ -1,0 +1,289 @@
+#include <chrono>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "crawler/qvlinkfinder.h"
+#include "download/downloadworker.h"
+#include "tests/crawler/crawlerfixture.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
+#include "tests/support/testhttpserver.h"
+
+using namespace crawlertest;
+using namespace std::chrono_literals;
+using testsupport::TestHttpServer;
+
+namespace {
+
+// One crawl against the local server, with a recording window and a recording hand-off.
+class Crawl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVLinkFinder::SetGorvinStarter(
+            [this](const QStringList &urls) { handedOver.append(urls); });
+        // Short enough that a test that meets one stays fast.
+        limits.pageTimeoutSeconds = 2;
+        limits.probeTimeoutSeconds = 1;
+    }
+    void TearDown() override { QVLinkFinder::SetGorvinStarter({}); }
+
+    // An absolute link to the server under another spelling of its host: "127.000.0.1"
+    // shares the domain of "127.0.0.1" and "127.1" does not, and both reach the server.
+    QString at(const char *host, const QString &path) const
+    {
+        return QStringLiteral("http://%1:%2%3")
+            .arg(QLatin1String(host))
+            .arg(server.port())
+            .arg(path);
+    }
+    QString link(const QString &path) const { return at("127.0.0.1", path); }
+
+    void page(const QByteArray &path, const QString &html)
+    {
+        server.route(path).body(html.toUtf8()).header("Content-Type", "text/html");
+    }
+
+    void crawl(const QString &start, std::int32_t scope = QVLinkFinder::LocalityStayOnServer)
+    {
+        finder.SetParentWindow(&window);
+        finder.SetInitialURL(start);
+        finder.SetLocality(scope);
+        finder.SetLimits(limits);
+        finder.Start();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !finder.IsRunning(); }, 10000));
+    }
+
+    QStringList requested(const char *method) const
+    {
+        QStringList targets;
+        for (const TestHttpServer::Request &request : server.requests()) {
+            if (request.method == method)
+                targets.append(QString::fromUtf8(request.target));
+        }
+        return targets;
+    }
+
+    QString counter() const { return window.control("CounterInfoField").text(); }
+
+    TestHttpServer server;
+    FakeDiscoverWindow window;
+    QVLinkFinder::Limits limits;
+    QList<QStringList> handedOver;
+    QVLinkFinder finder;
+};
+
+} // namespace
+
+TEST_F(Crawl, CollectsMediaByNameAndByContentTypeAndFollowsPagesOnce)
+{
+    const QString https = QStringLiteral("https://127.0.0.1:%1/secure.jpg").arg(server.port());
+    const QStringList html = {
+        "<html><body background=\"bg.gif\">",
+        "<IMG SRC=\"a.jpg\"> <img src=\"/img/b b.png\">",
+        "<a href=\"page2.html\">2</a> <a HREF=\"page2.html\">2 again</a> <a href=\"index.html\">",
+        "<a href=\"photo.php?id=1\"> <a href=\"gif.php\"> <a href=\"doc\"> <a href=\"list.cgi\">",
+        "<a href=\"typed.cgi\"> <a href=\"" + https + "\"> <a href=\"mailto:me@here\">",
+        "<a href=\"http:files://w\"> <a href=\"javascript:void(0)\">",
+        "<a href=\"" + at("localhost", "/other.jpg") + "\">",
+        "<a href=\"" + at("127.000.0.1", "/elsewhere.html") + "\">",
+        "<link>feed.png</link> <url>x.jpg</url> <p style='background: url(\"c.tiff\")'>",
+        "</body></html>",
+    };
+    page("/index.html", html.join('\n'));
+    page("/page2.html",
+        "<img src=\"a.jpg\"><a href=\"./page3.htm\"><img src=\"new.jpeg\">"
+        "<a href=\"/index.html\">");
+    page("/page3.htm", "nothing here");
+    server.route("/photo.php?id=1").header("Content-Type", "image/jpeg");
+    server.route("/gif.php").header("Content-Type", "image/gif");
+    server.route("/doc").header("Content-Type", "application/pdf");
+    page("/list.cgi", "<img src=\"deep.gif\">");
+    server.route("/typed.cgi")
+        .header("Content-Type", "text/html; charset=utf-8")
+        .body("<a href=\"no.jpg\">");
+    crawl(link("/index.html"));
+
+    EXPECT_EQ(window.listed,
+        QStringList({ link("/a.jpg"), link("/img/b b.png"), link("/bg.gif"),
+            link("/photo.php?id=1"), link("/doc"), link("/feed.png"), link("/x.jpg"),
+            link("/c.tiff"), link("/new.jpeg"), link("/deep.gif") }));
+    // Each page once, breadth-first, though page2.html stood twice in the queue.
+    EXPECT_EQ(
+        requested("GET"), QStringList({ "/index.html", "/page2.html", "/list.cgi", "/page3.htm" }));
+    EXPECT_EQ(requested("HEAD"),
+        QStringList({ "/photo.php?id=1", "/gif.php", "/doc", "/list.cgi", "/typed.cgi" }));
+    for (const TestHttpServer::Request &request : server.requests())
+        EXPECT_EQ(request.header("User-Agent"), DownloadWorker::UserAgent());
+
+    const QStringList counts = window.control("CounterInfoField").history;
+    EXPECT_TRUE(counts.contains("text 8 images found, 3 pages waiting"))
+        << counts.join('\n').toStdString();
+    EXPECT_EQ(counter(), "10 images found, 0 pages waiting");
+    const QStringList current = window.control("CurrentURLField").history;
+    EXPECT_EQ(current.first(), "text '" + link("/index.html") + "'");
+    EXPECT_TRUE(current.contains("text 'URL? http:files://w'"));
+    const QStringList inner = window.control("InnerURLField").history;
+    EXPECT_EQ(inner.mid(0, 2),
+        QStringList({ "text 'searching'", "text '" + link("/photo.php?id=1") + "'" }));
+    EXPECT_EQ(
+        window.control("MainChasingArrows").history, QStringList({ "shown", "hidden", "hidden" }));
+    EXPECT_EQ(window.control("StartButton").history, QStringList({ "text Start", "enabled" }));
+    EXPECT_EQ(window.control("LocalityOptionControl").history, QStringList({ "enabled" }));
+}
+
+TEST_F(Crawl, FollowsAndListsOnlyWhatIsInScope)
+{
+    // The start host, another host of its domain, and another domain.
+    page("/start.html",
+        "<a href=\"/ps.png\"><a href=\"" + at("127.000.0.1", "/pd.png") + "\"><a href=\""
+            + at("127.1", "/po.png") + "\"><a href=\"same.html\"><a href=\""
+            + at("127.000.0.1", "/domain.html") + "\"><a href=\"" + at("127.1", "/other.html")
+            + "\">");
+    page("/same.html", "<img src=\"s.jpg\">");
+    page("/domain.html", "<img src=\"d.jpg\">");
+    page("/other.html", "<img src=\"o.jpg\">");
+    const QString ps = link("/ps.png"), pd = at("127.000.0.1", "/pd.png"),
+                  po = at("127.1", "/po.png"), s = link("/s.jpg"), d = at("127.000.0.1", "/d.jpg"),
+                  o = at("127.1", "/o.jpg");
+    struct Case
+    {
+        std::int32_t scope;
+        QStringList pages;
+        QStringList media;
+    };
+    const Case cases[] = {
+        { QVLinkFinder::LocalityStayOnServer, { "/start.html", "/same.html" }, { ps, s } },
+        { QVLinkFinder::LocalityStayInDomain, { "/start.html", "/same.html", "/domain.html" },
+            { ps, pd, s, d } },
+        { QVLinkFinder::LocalityFollowEachLink,
+            { "/start.html", "/same.html", "/domain.html", "/other.html" },
+            { ps, pd, po, s, d, o } },
+        { 0, { "/start.html", "/same.html", "/domain.html", "/other.html" },
+            { ps, pd, po, s, d, o } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scope);
+        window.listed.clear();
+        const qsizetype before = server.requests().size();
+        crawl(link("/start.html"), c.scope);
+        QStringList pages;
+        for (const TestHttpServer::Request &request : server.requests().mid(before))
+            pages.append(QString::fromUtf8(request.target));
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(window.listed, c.media);
+    }
+}
+
+TEST_F(Crawl, StartLinkIsFetchedWhateverItNamesAndAnEmptyOneEndsAtOnce)
+{
+    server.route("/start.jpg").body("<img src=\"in-a-picture.png\">");
+    crawl(link("/start.jpg"));
+    EXPECT_EQ(window.listed, QStringList({ link("/in-a-picture.png") }));
+
+    window.listed.clear();
+    crawl(QString());
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(window.listed.isEmpty());
+    EXPECT_EQ(counter(), "0 images found, 0 pages waiting");
+    EXPECT_EQ(window.control("StartButton").text(), "Start");
+}
+
+TEST_F(Crawl, AStopDropsTheRestOfThePageAndEndsTheCrawl)
+{
+    QString html;
+    for (int i = 0; i < 20; ++i)
+        html += QStringLiteral("<img src=\"p%1.png\"><a href=\"page%1.html\">").arg(i);
+    page("/index.html", html);
+    window.onAdd = [this] { finder.DoTerminate(); };
+    crawl(link("/index.html"));
+
+    EXPECT_EQ(window.listed, QStringList({ link("/p0.png") }));
+    EXPECT_EQ(requested("GET"), QStringList({ "/index.html" }));
+    EXPECT_EQ(counter(), "1 images found, 0 pages waiting");
+    EXPECT_EQ(window.control("StartButton").history, QStringList({ "text Start", "enabled" }));
+    EXPECT_FALSE(window.control("MainChasingArrows").isVisible());
+}
+
+// Found links go to a new main window, blanks as "%20"; nothing goes when none was found.
+TEST_F(Crawl, HandsTheFoundLinksOverAsOftenAsAsked)
+{
+    finder.MoveToGorvin();
+    EXPECT_TRUE(handedOver.isEmpty());
+
+    page("/index.html", "<img src=\"a b.jpg\"><img src=\"c.png\">");
+    crawl(link("/index.html"));
+    finder.MoveToGorvin();
+    finder.MoveToGorvin();
+    const QStringList links = { link("/a%20b.jpg"), link("/c.png") };
+    EXPECT_EQ(handedOver, QList<QStringList>({ links, links }));
+    EXPECT_EQ(window.listed.first(), link("/a b.jpg"));
+
+    // Without a main window to open, the hand-off only beeps.
+    QVLinkFinder::SetGorvinStarter({});
+    RecordingPrompts prompts;
+    finder.MoveToGorvin();
+    EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
+}
+
+TEST_F(Crawl, HostileTextYieldsExactlyItsWellFormedLinks)
+{
+    QByteArray body
+        = QStringLiteral("\u0130\u0130\u0130 <img src=\"after-capital-i.png\">").toUtf8();
+    body += QByteArray("\0\xff\xfe binary <a href=\"", 20) + "bin.gif\">";
+    body += "<a href=\"\"> <link></link> <url>unclosed.jpg";
+    body += "<a href=\"ftp://127.0.0.1/f.jpg\"> <img src=\"file:///etc/passwd.png\">";
+    body += "<a href=\"unclosed.png";
+    server.route("/index.html").body(body);
+    server.route("/").header("Content-Type", "text/html").body("<img src=\"root.png\">");
+    crawl(link("/index.html"));
+
+    EXPECT_EQ(window.listed,
+        QStringList({ link("/after-capital-i.png"), link("/bin.gif"), link("/root.png") }));
+    // The empty attribute and the empty <link> resolve to the folder, which is probed at each
+    // occurrence until it is fetched as a page.
+    EXPECT_EQ(requested("HEAD"), QStringList({ "/", "/" }));
+    EXPECT_EQ(requested("GET"), QStringList({ "/index.html", "/" }));
+}
+
+TEST_F(Crawl, StaysWithinItsLimits)
+{
+    // A chain of pages, each with a picture near its start and another far into it.
+    for (int i = 0; i < 5; ++i) {
+        page(QStringLiteral("/p%1.html").arg(i).toUtf8(),
+            QStringLiteral("<img src=\"near%1.png\"><a href=\"p%2.html\">").arg(i).arg(i + 1)
+                + QString(2000, QLatin1Char(' '))
+                + QStringLiteral("<img src=\"far%1.png\">").arg(i));
+    }
+    limits.maxPages = 3;
+    limits.maxPageBytes = 1000;
+    crawl(link("/p0.html"));
+    EXPECT_EQ(requested("GET"), QStringList({ "/p0.html", "/p1.html", "/p2.html" }));
+    EXPECT_EQ(
+        window.listed, QStringList({ link("/near0.png"), link("/near1.png"), link("/near2.png") }));
+
+    // A page that drips on for ever is given up at the request limit, and the crawl goes on.
+    server.route("/drip.html")
+        .body(QByteArray(10000, ' ') + "<img src=\"late.png\">")
+        .drip(1, 20ms);
+    page("/start.html", "<a href=\"drip.html\"><a href=\"after.html\">");
+    page("/after.html", "<img src=\"after.png\">");
+    limits = QVLinkFinder::Limits();
+    limits.requestLimit = 300ms;
+    window.listed.clear();
+    QElapsedTimer clock;
+    clock.start();
+    crawl(link("/start.html"));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(window.listed, QStringList({ link("/after.png") }));
+
+    // A full queue takes no further page.
+    limits.maxWaitingPages = 1;
+    window.listed.clear();
+    crawl(link("/start.html"));
+    EXPECT_TRUE(window.listed.isEmpty());
+}
