@@ -147,6 +147,8 @@ TEST_F(SiteCrawler, CrawlsInTheChosenScopeAndHandsTheLinksOn)
     EXPECT_EQ(startButton->text(), "Stop");
     EXPECT_FALSE(scope->isEnabled());
     EXPECT_EQ(crawlerMenu(), "Stop Crawler (on), Download media... (off)");
+    // A menu update follows the enabled Stop button, so a scope for the next crawl can be chosen.
+    EXPECT_TRUE(scope->isEnabled());
     waitForIdle();
 
     QStringList rows;
