@@ -51,6 +51,7 @@ DiscoverWindow::DiscoverWindow()
     LocalityOptionControl_Open();
     connectControls();
     registerMenuHandlers();
+    show();
 }
 
 DiscoverWindow::~DiscoverWindow() = default;

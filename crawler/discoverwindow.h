@@ -24,8 +24,8 @@ class QVLinkFinder;
 //
 // The crawl state is the caption of StartButton: "Start" while idle, "Stop" while a crawl
 // runs, "Wait..." after a stop was asked for and before the crawl has ended. The window
-// refuses to close unless it reads "Start". Every window is made anew and deletes itself when
-// it closes.
+// refuses to close unless it reads "Start". Every window is made anew, shows itself when made
+// and deletes itself when it closes; nobody keeps a reference.
 class DiscoverWindow final : public QMainWindow, public DiscoverWindowInterface
 {
     Q_OBJECT

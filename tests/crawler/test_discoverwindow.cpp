@@ -35,6 +35,7 @@ protected:
         QVLinkFinder::SetGorvinStarter(
             [this](const QStringList &urls) { handedOver.append(urls); });
         window = new DiscoverWindow;
+        EXPECT_TRUE(window->isVisible());
         bringToFront(*window);
         startButton = control<QPushButton>("StartButton");
         downloadButton = control<QPushButton>("DownloadButton");
