@@ -1,0 +1,170 @@
+#include "online/checkversionwindow.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "foundation/appversion.h"
+#include "foundation/makerserver.h"
+#include "online/macpadversionchecksocket.h"
+#include "online/windowlayout.h"
+#include "platform/prompts.h"
+#include "platform/singleinstance.h"
+#include "views/runguarded.h"
+
+namespace {
+
+// The link in a text when it is one the browser may open: http or https with a host. The
+// version list names these links, so a file, a program's scheme or anything else is refused.
+QUrl webLink(const QString &text)
+{
+    const QUrl url(text);
+    const bool web
+        = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    return web && url.isValid() && !url.host().isEmpty() ? url : QUrl();
+}
+
+QFont bold(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+template <typename Slot> void onClick(QPushButton *button, QObject *receiver, Slot slot)
+{
+    QObject::connect(button, &QPushButton::clicked, receiver, [slot] { RunGuarded(slot); });
+}
+
+} // namespace
+
+CheckVersionWindow::CheckVersionWindow()
+    : versionSocket(new MacPADVersionCheckSocket(this))
+{
+    setObjectName(QStringLiteral("CheckVersionWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Update Check"));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xE3, 0xE3, 0xE3));
+    setPalette(background);
+    setAutoFillBackground(true);
+    versionSocket->setObjectName(QStringLiteral("versionSocket"));
+    WindowLayout layout(this, QSize(429, 296));
+    makeResultControls(layout);
+    makeLinkControls(layout);
+    makeVersionControls(layout);
+    // Taller than the layout, as the window has always been: it opens at this height.
+    setMinimumSize(429, 326);
+    connect(versionSocket, &MacPADVersionCheckSocket::Finished, this,
+        [this] { RunGuarded([this] { versionSocket_Finished(); }); });
+    onClick(PushButton1, this, [this] { PushButton1_Action(); });
+    onClick(OpenDownloadButton, this, [this] { OpenDownloadButton_Action(); });
+    onClick(OpenInfoPageButton, this, [this] { OpenInfoPageButton_Action(); });
+}
+
+CheckVersionWindow::~CheckVersionWindow() = default;
+
+CheckVersionWindow *CheckVersionWindow::Get()
+{
+    static SingleInstance<CheckVersionWindow> instance;
+    return instance.Get();
+}
+
+void CheckVersionWindow::makeResultControls(WindowLayout &layout)
+{
+    layout.StaticText("StaticText1", { 37, 60, 89, 20 }, QStringLiteral("Avail. Version"),
+        Qt::AlignRight, WindowLayout::LeftTop);
+    layout.StaticText("StaticText2", { 15, 92, 111, 20 }, QStringLiteral("Details"), Qt::AlignRight,
+        WindowLayout::LeftTop);
+    ReleaseNotesField = layout.TextArea(
+        "ReleaseNotesField", { 138, 92, 265, 142 }, Qt::ScrollBarAlwaysOff, WindowLayout::AllEdges);
+    ReleaseNotesField->setReadOnly(true);
+    ReleaseNotesField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PushButton1 = layout.PushButton(
+        "PushButton1", { 335, 14, 69, 20 }, QStringLiteral("Check"), (Qt::TopEdge | Qt::RightEdge));
+    PushButton1->setDefault(true);
+    PushButton1->setToolTip(QStringLiteral(
+        "Check for updates.\n\nThis operation requires an active internet connection."));
+    ProgressIndicator
+        = layout.BusyIndicator("ProgressIndicator", { 14, 259, 16, 16 }, WindowLayout::LeftBottom);
+}
+
+void CheckVersionWindow::makeLinkControls(WindowLayout &layout)
+{
+    productURLText = layout.EditField("productURLText", { 9, 189, 175, 20 }, WindowLayout::LeftTop);
+    downloadURLText
+        = layout.EditField("downloadURLText", { 9, 214, 175, 20 }, WindowLayout::LeftTop);
+    for (QLineEdit *holder : { productURLText, downloadURLText }) {
+        holder->setText(QStringLiteral(" "));
+        holder->setReadOnly(true);
+        holder->hide();
+    }
+    OpenDownloadButton = layout.PushButton("OpenDownloadButton", { 257, 259, 147, 22 },
+        QStringLiteral("Download Application"), WindowLayout::RightBottom);
+    OpenDownloadButton->setEnabled(false);
+    OpenInfoPageButton = layout.PushButton("OpenInfoPageButton", { 106, 259, 139, 22 },
+        QStringLiteral("Open WebPage"), WindowLayout::RightBottom);
+    OpenInfoPageButton->setEnabled(false);
+    layout.Separator("Separator1", { 14, 44, 401, 4 }, WindowLayout::LeftTopRight);
+}
+
+void CheckVersionWindow::makeVersionControls(WindowLayout &layout)
+{
+    VersionText = layout.EditField("VersionText", { 138, 60, 265, 20 }, WindowLayout::LeftTopRight);
+    VersionText->setText(QStringLiteral(" "));
+    VersionText->setReadOnly(true);
+    VersionField = layout.StaticText("VersionField", { 138, 14, 34, 20 },
+        AppVersion::ShortVersion(), Qt::AlignLeft, WindowLayout::LeftTop);
+    VersionField->setFont(bold(VersionField->font()));
+    layout.StaticText("StaticText5", { 15, 14, 111, 20 }, QStringLiteral("Installed Version"),
+        Qt::AlignRight, WindowLayout::LeftTop);
+    MessageField = layout.StaticText("MessageField", { 163, 14, 160, 18 }, QStringLiteral(" "),
+        Qt::AlignRight, WindowLayout::LeftTopRight);
+    MessageField->setFont(bold(MessageField->font()));
+    layout.Separator("Separator2", { 15, 246, 389, 4 }, WindowLayout::LeftRightBottom);
+}
+
+void CheckVersionWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && PushButton1->isEnabled())
+        PushButton1->click();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void CheckVersionWindow::PushButton1_Action()
+{
+    ProgressIndicator->show();
+    const QUrl link = MakerServer::Link(QStringLiteral("/downloads/Harrowin.plist"));
+    versionSocket->CheckVersion(link, VersionField->text());
+}
+
+// Only the first download link of the list is offered.
+void CheckVersionWindow::versionSocket_Finished()
+{
+    ProgressIndicator->hide();
+    ReleaseNotesField->setPlainText(versionSocket->ReleaseNotes());
+    VersionText->setText(versionSocket->NewVersion());
+    productURLText->setText(versionSocket->ProductPageURL());
+    downloadURLText->setText(versionSocket->DownloadURL(0));
+    OpenDownloadButton->setEnabled(!webLink(downloadURLText->text()).isEmpty());
+    OpenInfoPageButton->setEnabled(!webLink(productURLText->text()).isEmpty());
+    MessageField->setText(versionSocket->ErrorMessage());
+}
+
+void CheckVersionWindow::OpenDownloadButton_Action()
+{
+    const QUrl link = webLink(downloadURLText->text());
+    if (!link.isEmpty())
+        Prompts::Current().ShowURL(link);
+}
+
+void CheckVersionWindow::OpenInfoPageButton_Action()
+{
+    const QUrl link = webLink(productURLText->text());
+    if (!link.isEmpty())
+        Prompts::Current().ShowURL(link);
+}

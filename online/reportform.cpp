@@ -1,0 +1,61 @@
+#include "online/reportform.h"
+
+#include "foundation/appversion.h"
+#include "foundation/makerserver.h"
+
+namespace {
+
+// Major, ".", minor and the stage code with nothing between the last two: 2, 0 and 3 give
+// "2.03". The maker's server reads it in this form.
+QString appVersion()
+{
+    return QString::number(AppVersion::MajorVersion) + QLatin1Char('.')
+        + QString::number(AppVersion::MinorVersion) + QString::number(AppVersion::StageCode);
+}
+
+} // namespace
+
+HTTPSocket::FormFields ReportForm::common(
+    const QString &type, const Client &client, const QDateTime &sentAt)
+{
+    return {
+        { QStringLiteral("Feedback-Type"), type },
+        { QStringLiteral("App-Name"), QStringLiteral("Harrowin ") },
+        { QStringLiteral("App-Version"), appVersion() },
+        { QStringLiteral("App-Long Version"), AppVersion::LongVersion() },
+        { QStringLiteral("App-Short Version"), AppVersion::ShortVersion() },
+        { QStringLiteral("Client-Email"), client.email },
+        { QStringLiteral("Client-Name"), client.name },
+        { QStringLiteral("Client-Company"), client.company },
+        { QStringLiteral("Client-Date"), sentAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) },
+        { QStringLiteral("Client-System"), QStringLiteral("Harrowin") },
+    };
+}
+
+HTTPSocket::FormFields ReportForm::Feedback(
+    const Client &client, const QString &message, const QDateTime &sentAt)
+{
+    HTTPSocket::FormFields form = common(QStringLiteral("*** In app feedback ***"), client, sentAt);
+    form.append({ QStringLiteral("Client-Message"), message });
+    return form;
+}
+
+HTTPSocket::FormFields ReportForm::BugReport(
+    const Client &client, const Bug &bug, const QString &message, const QDateTime &sentAt)
+{
+    HTTPSocket::FormFields form
+        = common(QStringLiteral("*** In app bug report ***"), client, sentAt);
+    form.append({ QStringLiteral("Bug-Code"), bug.code });
+    form.append({ QStringLiteral("Bug-Message"), bug.message });
+    form.append({ QStringLiteral("Client-Message"), message });
+    if (bug.systemProfile)
+        form.append({ QStringLiteral("System-Profile"), *bug.systemProfile });
+    return form;
+}
+
+QCoro::Task<bool> ReportForm::Post(HTTPSocket &socket, HTTPSocket::FormFields form)
+{
+    const QUrl link = MakerServer::Link(QStringLiteral("/emu.php"));
+    const HttpResult result = co_await socket.post(link, form, TimeoutSeconds);
+    co_return result.ok();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include "platform/httpsocket.h"
+
+// The report form that the feedback and bug-report windows post to the maker's server: its
+// fields in their fixed order, and the post itself.
+class ReportForm final
+{
+public:
+    // What the person wrote about themselves, taken as it stands.
+    struct Client
+    {
+        QString email;
+        QString name;
+        QString company;
+    };
+
+    // A bug report adds the failure that ended the program and, only when the person asked
+    // for it, the system profile.
+    struct Bug
+    {
+        QString code;
+        QString message;
+        std::optional<QString> systemProfile;
+    };
+
+    // The 11 fields of a feedback report.
+    static HTTPSocket::FormFields Feedback(
+        const Client &client, const QString &message, const QDateTime &sentAt);
+    // The 13 fields of a bug report, or 14 with the system profile last.
+    static HTTPSocket::FormFields BugReport(
+        const Client &client, const Bug &bug, const QString &message, const QDateTime &sentAt);
+
+    // Posts the form to the maker's report address. True when the server took it, whatever
+    // its status; false when no connection was made, it broke, or nothing arrived for
+    // TimeoutSeconds.
+    static QCoro::Task<bool> Post(HTTPSocket &socket, HTTPSocket::FormFields form);
+
+    static constexpr int TimeoutSeconds = 10;
+
+private:
+    static HTTPSocket::FormFields common(
+        const QString &type, const Client &client, const QDateTime &sentAt);
+};

@@ -1,0 +1,162 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "foundation/appversion.h"
+#include "online/checkversionwindow.h"
+#include "tests/online/onlinetesting.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
+#include "tests/support/testhttpserver.h"
+
+using testsupport::TestHttpServer;
+
+namespace {
+
+const QByteArray listPath = "/downloads/Harrowin.plist";
+
+class CheckVersionWindowTest : public ::testing::Test
+{
+protected:
+    CheckVersionWindowTest()
+    {
+        qputenv("HARROWIN_SERVER", server.url().toString().toUtf8());
+        window->show();
+    }
+    ~CheckVersionWindowTest() override { delete window; }
+
+    template <typename Control> Control *control(const char *name)
+    {
+        auto *found = window->findChild<Control *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QString message() { return control<QLabel>("MessageField")->text(); }
+    // Presses "Check" and waits until the window shows an outcome other than the one before.
+    void checkAndWait()
+    {
+        control<QLabel>("MessageField")->setText(QStringLiteral("-"));
+        QTest::mouseClick(control<QPushButton>("PushButton1"), Qt::LeftButton);
+        EXPECT_TRUE(control<QProgressBar>("ProgressIndicator")->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return message() != "-"; }, 5000));
+    }
+
+    TestHttpServer server;
+    RecordingPrompts prompts;
+    CheckVersionWindow *window = CheckVersionWindow::Get();
+};
+
+} // namespace
+
+TEST_F(CheckVersionWindowTest, OpensWithTheInstalledVersionAndNothingToOpen)
+{
+    EXPECT_EQ(window->windowTitle(), "Update Check");
+    // The minimum height is larger than the layout's, so the window opens at it.
+    EXPECT_EQ(window->size(), QSize(429, 326));
+    EXPECT_EQ(window->minimumSize(), QSize(429, 326));
+    EXPECT_EQ(window->maximumSize(), QSize(32000, 32000));
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor("#E3E3E3"));
+    EXPECT_EQ(control<QLabel>("VersionField")->text(), AppVersion::ShortVersion());
+    EXPECT_EQ(control<QLabel>("StaticText5")->text(), "Installed Version");
+    EXPECT_EQ(control<QLabel>("StaticText1")->text(), "Avail. Version");
+    EXPECT_EQ(control<QLabel>("StaticText2")->text(), "Details");
+    EXPECT_EQ(message(), " ");
+    EXPECT_EQ(control<QLineEdit>("VersionText")->text(), " ");
+    EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
+    EXPECT_FALSE(control<QLineEdit>("productURLText")->isVisible());
+    EXPECT_FALSE(control<QLineEdit>("downloadURLText")->isVisible());
+    auto *check = control<QPushButton>("PushButton1");
+    EXPECT_EQ(check->text(), "Check");
+    EXPECT_TRUE(check->isDefault());
+    EXPECT_EQ(check->toolTip(),
+        "Check for updates.\n\nThis operation requires an active internet connection.");
+    EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("OpenInfoPageButton")->isEnabled());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(CheckVersionWindowTest, ResizingGrowsTheNotesAndKeepsTheButtonsAtTheBottomRight)
+{
+    window->resize(529, 426); // 100 wider and taller than it opened, 130 taller than its layout
+    EXPECT_EQ(control<QPlainTextEdit>("ReleaseNotesField")->geometry(), QRect(138, 92, 365, 272));
+    EXPECT_EQ(control<QLineEdit>("VersionText")->geometry(), QRect(138, 60, 365, 20));
+    EXPECT_EQ(control<QLabel>("MessageField")->geometry(), QRect(163, 14, 260, 18));
+    EXPECT_EQ(control<QPushButton>("PushButton1")->geometry(), QRect(435, 14, 69, 20));
+    EXPECT_EQ(control<QPushButton>("OpenDownloadButton")->geometry(), QRect(357, 389, 147, 22));
+    EXPECT_EQ(control<QPushButton>("OpenInfoPageButton")->geometry(), QRect(206, 389, 139, 22));
+    EXPECT_EQ(control<QProgressBar>("ProgressIndicator")->geometry(), QRect(14, 389, 16, 16));
+    EXPECT_EQ(control<QLabel>("VersionField")->geometry(), QRect(138, 14, 34, 20));
+}
+
+TEST_F(CheckVersionWindowTest, ANewerVersionShowsItsDetailsAndOpensTheFirstDownloadLink)
+{
+    server.route(listPath).body(versionList("9.0", "Faster.\nSafer.", "https://maker.example/h",
+        { "https://maker.example/h-9.tar.gz", "https://mirror.example/h-9.tar.gz" }));
+    checkAndWait();
+    EXPECT_EQ(message(), "New version found");
+    EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
+    EXPECT_EQ(control<QLineEdit>("VersionText")->text(), "9.0");
+    EXPECT_EQ(control<QPlainTextEdit>("ReleaseNotesField")->toPlainText(), "Faster.\nSafer.");
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().constFirst().target, listPath);
+
+    auto *download = control<QPushButton>("OpenDownloadButton");
+    auto *page = control<QPushButton>("OpenInfoPageButton");
+    ASSERT_TRUE(download->isEnabled());
+    ASSERT_TRUE(page->isEnabled());
+    QTest::mouseClick(download, Qt::LeftButton);
+    QTest::mouseClick(page, Qt::LeftButton);
+    EXPECT_EQ(prompts.log,
+        QStringList(
+            { "ShowURL: https://maker.example/h-9.tar.gz", "ShowURL: https://maker.example/h" }));
+}
+
+TEST_F(CheckVersionWindowTest, ReturnChecksAndTheSameVersionSaysSo)
+{
+    server.route(listPath).body(versionList(AppVersion::ShortVersion()));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return message() == "No new version"; }, 5000));
+    EXPECT_EQ(server.requests().size(), 1);
+    // The list names neither a page nor a download.
+    EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("OpenInfoPageButton")->isEnabled());
+}
+
+TEST_F(CheckVersionWindowTest, LinksOtherThanHttpAreNeverOffered)
+{
+    server.route(listPath).body(
+        versionList("9.0", "", "javascript:alert(1)", { "file:///etc/passwd" }));
+    checkAndWait();
+    EXPECT_EQ(message(), "New version found");
+    EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("OpenInfoPageButton")->isEnabled());
+    EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+TEST_F(CheckVersionWindowTest, AFailedCheckEmptiesTheResultButKeepsTheEarlierLinks)
+{
+    server.route(listPath).body(
+        versionList("9.0", "Notes", "http://maker.example/h", { "http://maker.example/h.tgz" }));
+    checkAndWait();
+    server.route(listPath).status(404).body("<?xml?>");
+    checkAndWait();
+    EXPECT_EQ(message(), "404 error returned from server");
+    EXPECT_EQ(control<QLineEdit>("VersionText")->text(), "");
+    EXPECT_EQ(control<QPlainTextEdit>("ReleaseNotesField")->toPlainText(), "");
+    QTest::mouseClick(control<QPushButton>("OpenDownloadButton"), Qt::LeftButton);
+    EXPECT_EQ(prompts.log, QStringList({ "ShowURL: http://maker.example/h.tgz" }));
+}
+
+TEST_F(CheckVersionWindowTest, AServerThatIsGoneShowsTheSocketError)
+{
+    qputenv("HARROWIN_SERVER", goneServer().toEncoded());
+    checkAndWait();
+    EXPECT_EQ(message(), "Socket error 103");
+    EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
+    EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
+}

@@ -1,0 +1,288 @@
+#include <chrono>
+#include <cstdlib>
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "foundation/appversion.h"
+#include "online/sendbugreport.h"
+#include "online/sendfeedback.h"
+#include "tests/online/onlinetesting.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
+#include "tests/support/testhttpserver.h"
+
+using namespace std::chrono_literals;
+using testsupport::TestHttpServer;
+
+namespace {
+
+using Pairs = QList<std::pair<QByteArray, QByteArray>>;
+
+const QString thanks = "MsgBox: Thanks for your feedback!\n\nYour message will shortly be "
+                       "processed. We listen and we act!";
+const QString notSent
+    = "MsgBox: Message not sent.\n\nYou might wish to enable your internet connection.";
+
+// The pairs of a form body as they were sent, still encoded.
+Pairs pairsOf(const QByteArray &body)
+{
+    Pairs pairs;
+    for (const QByteArray &pair : body.split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        pairs.append({ pair.first(equals), pair.sliced(equals + 1) });
+    }
+    return pairs;
+}
+
+QString decoded(const QByteArray &value)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray(value).replace('+', ' ')));
+}
+
+// The pairs that every report begins with: type, application and what the person wrote.
+Pairs commonPairs(const QByteArray &type, const QByteArray &email, const QByteArray &name,
+    const QByteArray &company, const QByteArray &date)
+{
+    const QByteArray version = QByteArray::number(AppVersion::MajorVersion) + '.'
+        + QByteArray::number(AppVersion::MinorVersion) + QByteArray::number(AppVersion::StageCode);
+    const QByteArray shortVersion = AppVersion::ShortVersion().toUtf8();
+    return {
+        { "Feedback%2DType", type },
+        { "App%2DName", "Harrowin+" },
+        { "App%2DVersion", version },
+        { "App%2DLong+Version", "Harrowin+" + shortVersion },
+        { "App%2DShort+Version", shortVersion },
+        { "Client%2DEmail", email },
+        { "Client%2DName", name },
+        { "Client%2DCompany", company },
+        { "Client%2DDate", date },
+        { "Client%2DSystem", "Harrowin" },
+    };
+}
+
+class ReportWindowTest : public ::testing::Test
+{
+protected:
+    ReportWindowTest() { qputenv("HARROWIN_SERVER", server.url().toString().toUtf8()); }
+
+    template <typename Control> Control *control(QWidget *window, const char *name)
+    {
+        auto *found = window->findChild<Control *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Presses "Send" and waits for the message box that tells the outcome.
+    void sendAndWait(QWidget *window)
+    {
+        const qsizetype before = prompts.log.size();
+        QTest::mouseClick(control<QPushButton>(window, "PushButton1"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return prompts.log.size() > before && prompts.log.last() != "Beep"; }, 5000));
+    }
+    // The body of the request with that index, checked to be a form post of the report link.
+    Pairs postedPairs(qsizetype index)
+    {
+        if (server.requests().size() <= index)
+            return {};
+        const TestHttpServer::Request &request = server.requests().at(index);
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.target, "/emu.php");
+        EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+        return pairsOf(request.body);
+    }
+
+    TestHttpServer server;
+    RecordingPrompts prompts;
+};
+
+// The date of a send, as the form encodes it: "-" escaped, the blank a "+", the colons as
+// they are; it is the time the send began.
+void expectSendDate(const QByteArray &encoded, const QDateTime &before)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}%2D\\d\\d%2D\\d\\d\\+\\d\\d:\\d\\d:\\d\\d$"));
+    EXPECT_TRUE(form.match(QString::fromLatin1(encoded)).hasMatch()) << encoded.toStdString();
+    const QDateTime sentAt
+        = QDateTime::fromString(decoded(encoded), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_LE(std::abs(sentAt.secsTo(before)), 2);
+}
+
+} // namespace
+
+TEST_F(ReportWindowTest, FeedbackPostsItsElevenFieldsEncodedAndThanks)
+{
+    server.route("/emu.php").body("ok").delay(300ms);
+    SendFeedback *window = SendFeedback::Get();
+    window->show();
+    control<QLineEdit>(window, "NameField")->setText("Ann O'Neil+Co");
+    control<QLineEdit>(window, "EmailField")->setText("ann-o_neil.x@example.org");
+    control<QLineEdit>(window, "CompanyField")->setText("50% [Acme] & Sons/{~`^$#!*()=,\\}");
+    control<QPlainTextEdit>(window, "MessageField")->setPlainText("line one\nline \"two\" äé");
+    control<QCheckBox>(window, "CheckBox1")->setChecked(true); // sent nowhere
+    const QDateTime before = QDateTime::currentDateTime();
+    QTest::mouseClick(control<QPushButton>(window, "PushButton1"), Qt::LeftButton);
+
+    // While the post waits, neither button works and the window will not close.
+    EXPECT_FALSE(control<QPushButton>(window, "PushButton1")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(window, "aCloseButton")->isEnabled());
+    EXPECT_TRUE(control<QProgressBar>(window, "ChasingArrows1")->isVisible());
+    window->close();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.log.size() == 2; }, 5000));
+    EXPECT_EQ(prompts.log.last(), thanks);
+    EXPECT_TRUE(control<QPushButton>(window, "PushButton1")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(window, "aCloseButton")->isEnabled());
+    EXPECT_FALSE(control<QProgressBar>(window, "ChasingArrows1")->isVisible());
+    EXPECT_EQ(control<QLineEdit>(window, "NameField")->text(), "Ann O'Neil+Co");
+
+    const Pairs pairs = postedPairs(0);
+    ASSERT_EQ(pairs.size(), 11);
+    expectSendDate(pairs.at(8).second, before);
+    Pairs expected = commonPairs("%2A%2A%2A+In+app+feedback+%2A%2A%2A",
+        "ann%2Do%5Fneil.x@example.org", "Ann+O'Neil%2BCo",
+        "50%25+%5BAcme%5D+%26+Sons%2F%7B%7E%60%5E%24%23%21%2A%28%29%3D%2C%5C%7D",
+        pairs.at(8).second);
+    expected.emplace_back("Client%2DMessage", "line+one%0Aline+\"two\"+\xC3\xA4\xC3\xA9");
+    EXPECT_EQ(pairs, expected);
+    delete window;
+}
+
+TEST_F(ReportWindowTest, EmptyFieldsArePostedAndAnyAnswerCountsAsSent)
+{
+    server.route("/emu.php").status(404);
+    SendFeedback *window = SendFeedback::Get();
+    window->show();
+    sendAndWait(window);
+    sendAndWait(window);
+    EXPECT_EQ(prompts.log, QStringList({ thanks, thanks }));
+    ASSERT_EQ(server.requests().size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        const Pairs pairs = postedPairs(i);
+        ASSERT_EQ(pairs.size(), 11);
+        Pairs expected
+            = commonPairs("%2A%2A%2A+In+app+feedback+%2A%2A%2A", "", "", "", pairs.at(8).second);
+        expected.emplace_back("Client%2DMessage", "");
+        EXPECT_EQ(pairs, expected);
+    }
+    delete window;
+}
+
+TEST_F(ReportWindowTest, AReportThatDoesNotArriveSaysSoAndKeepsTheWindow)
+{
+    server.route("/emu.php").closeAtOnce();
+    SendFeedback *window = SendFeedback::Get();
+    window->show();
+    control<QPlainTextEdit>(window, "MessageField")->setPlainText("Still here?");
+    sendAndWait(window); // the server hangs up without an answer
+    qputenv("HARROWIN_SERVER", goneServer().toEncoded());
+    sendAndWait(window); // nobody listens
+    EXPECT_EQ(prompts.log, QStringList({ notSent, notSent }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(control<QPlainTextEdit>(window, "MessageField")->toPlainText(), "Still here?");
+    delete window;
+}
+
+TEST_F(ReportWindowTest, FeedbackLayoutKeepsItsFieldsAndButtonsInPlace)
+{
+    QPointer<SendFeedback> window = SendFeedback::Get();
+    window->show();
+    EXPECT_EQ(SendFeedback::Get(), window.data());
+    EXPECT_EQ(window->windowTitle(), "Send Report");
+    EXPECT_EQ(window->size(), QSize(547, 377));
+    EXPECT_TRUE(control<QPushButton>(window, "PushButton1")->isDefault());
+    EXPECT_EQ(
+        control<QLabel>(window, "StaticText4")->text(), "Please fill at least the last field.");
+    EXPECT_FALSE(control<QProgressBar>(window, "ChasingArrows1")->isVisible());
+    window->resize(647, 477);
+    EXPECT_EQ(control<QLineEdit>(window, "NameField")->geometry(), QRect(132, 13, 495, 22));
+    EXPECT_EQ(
+        control<QPlainTextEdit>(window, "MessageField")->geometry(), QRect(20, 164, 607, 261));
+    EXPECT_EQ(control<QPushButton>(window, "PushButton1")->geometry(), QRect(551, 437, 76, 20));
+    EXPECT_EQ(control<QPushButton>(window, "aCloseButton")->geometry(), QRect(463, 437, 76, 20));
+    EXPECT_EQ(control<QLabel>(window, "StaticText4")->geometry(), QRect(20, 437, 431, 20));
+    EXPECT_EQ(control<QCheckBox>(window, "CheckBox1")->geometry(), QRect(132, 114, 277, 22));
+
+    // "Close" ends the window; the next one is new and empty.
+    control<QLineEdit>(window, "NameField")->setText("Ann");
+    QTest::mouseClick(control<QPushButton>(window, "aCloseButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    SendFeedback *next = SendFeedback::Get();
+    EXPECT_EQ(control<QLineEdit>(next, "NameField")->text(), "");
+    delete next;
+}
+
+TEST_F(ReportWindowTest, BugReportPostsTheFailureAndTheProfileOnlyWhenAsked)
+{
+    server.route("/emu.php").body("ok");
+    SendBugReport *window = SendBugReport::Get();
+    control<QLineEdit>(window, "ErrorCode")->setText("7");
+    control<QLineEdit>(window, "ErrorMessage")->setText("'text'[NOE]");
+    window->ShowModal();
+    sendAndWait(window);
+    control<QCheckBox>(window, "IncludeSystemProfileCheckBox")->setChecked(true);
+    sendAndWait(window);
+    EXPECT_EQ(prompts.log, QStringList({ thanks, thanks }));
+
+    const Pairs plain = postedPairs(0);
+    ASSERT_EQ(plain.size(), 13);
+    Pairs expected
+        = commonPairs("%2A%2A%2A+In+app+bug+report+%2A%2A%2A", "", "", "", plain.at(8).second);
+    expected.emplace_back("Bug%2DCode", "7");
+    expected.emplace_back("Bug%2DMessage", "'text'%5BNOE%5D");
+    expected.emplace_back("Client%2DMessage", "Add+descriptive+information+here.");
+    EXPECT_EQ(plain, expected);
+
+    const Pairs profiled = postedPairs(1);
+    ASSERT_EQ(profiled.size(), 14);
+    EXPECT_EQ(profiled.mid(0, 8), expected.mid(0, 8));
+    EXPECT_EQ(profiled.mid(9, 4), expected.mid(9, 4));
+    EXPECT_EQ(profiled.at(13).first, "System%2DProfile");
+    EXPECT_TRUE(decoded(profiled.at(13).second).startsWith("\n- Application specific\n\nVersion "));
+    delete window;
+}
+
+TEST_F(ReportWindowTest, BugReportIsModalAndTellsWhenItHasBeenClosed)
+{
+    QPointer<SendBugReport> window = SendBugReport::Get();
+    EXPECT_EQ(window->windowTitle(), "Bug Reporter");
+    EXPECT_TRUE(control<QLineEdit>(window, "ErrorCode")->isReadOnly());
+    EXPECT_TRUE(control<QLineEdit>(window, "ErrorMessage")->isReadOnly());
+    EXPECT_FALSE(control<QCheckBox>(window, "IncludeSystemProfileCheckBox")->isChecked());
+    EXPECT_EQ(control<QCheckBox>(window, "IncludeSystemProfileCheckBox")->toolTip(),
+        "This will include technical information, but no privacy related details.");
+    QSignalSpy finished(window.data(), &QDialog::finished);
+    window->ShowModal();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+
+    // Widening moves nothing into the company field beside the name.
+    window->resize(747, 477);
+    const QRect name = control<QLineEdit>(window, "NameField")->geometry();
+    const QRect company = control<QLineEdit>(window, "CompanyField")->geometry();
+    EXPECT_EQ(company, QRect(335, 19, 397, 21));
+    EXPECT_LT(name.right(), company.left());
+    EXPECT_EQ(
+        control<QPlainTextEdit>(window, "MessageField")->geometry(), QRect(25, 225, 707, 192));
+    EXPECT_EQ(control<QPushButton>(window, "PushButton1")->geometry(), QRect(651, 442, 76, 20));
+    EXPECT_EQ(control<QLabel>(window, "StaticText6")->geometry(), QRect(25, 429, 536, 33));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    EXPECT_TRUE(prompts.log.isEmpty());
+}
