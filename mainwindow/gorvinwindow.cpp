@@ -1,0 +1,395 @@
+#include "mainwindow/gorvinwindow.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+
+#include "download/qvgorvinmanager.h"
+#include "download/waitforworkerswindow.h"
+#include "foundation/menubar1.h"
+#include "foundation/menuhandlers.h"
+#include "foundation/qvstandardevent.h"
+#include "mainwindow/downloadfolderpreference.h"
+#include "mainwindow/picturefile.h"
+#include "mainwindow/previewcanvas.h"
+#include "mainwindow/qvsgraphics.h"
+#include "mainwindow/qvthumbnailview.h"
+#include "mainwindow/slideshowwindow.h"
+#include "platform/folderitem.h"
+#include "platform/prompts.h"
+#include "views/runguarded.h"
+
+namespace {
+
+constexpr int dragFactor = 2;
+
+const QString start = QStringLiteral("Start");
+const QString stop = QStringLiteral("Stop");
+const QString wait = QStringLiteral("Wait...");
+
+} // namespace
+
+GorvinWindow::GorvinWindow()
+    : my(this)
+{
+    setObjectName(QStringLiteral("GorvinWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral(" Gorvin"));
+    MenuBar1::Get()->InstallOn(this);
+    setCentralWidget(my.content);
+    resize(my.content->width(), my.content->height() + menuBar()->sizeHint().height());
+    my.MainThumbnailCanvas->AttachCountField(my.ThumbnailCountField);
+    attachHandlers();
+    registerMenuHandlers();
+    Init();
+    show();
+}
+
+GorvinWindow::~GorvinWindow() = default;
+
+void GorvinWindow::attachHandlers()
+{
+    connect(my.URLField, &QLineEdit::textChanged, this,
+        [this] { RunGuarded([this] { URLField_TextChange(); }); });
+    connect(my.StartBevellButton, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { StartBevellButton_Action(); }); });
+    my.URLField->installEventFilter(this);
+    my.MainCanvas->installEventFilter(this);
+    my.MainThumbnailCanvas->installEventFilter(this);
+}
+
+void GorvinWindow::registerMenuHandlers()
+{
+    MenuHandlers &menus = MenuHandlers::Of(this);
+    menus.Add(QStringLiteral("GorvinShowPreview"), [this] { GorvinShowPreview_Action(); });
+    menus.Add(QStringLiteral("GorvinSizetoFit"), [this] { GorvinSizetoFit_Action(); });
+    menus.Add(
+        QStringLiteral("GorvinChooselocalFolder"), [this] { GorvinChooselocalFolder_Action(); });
+    menus.Add(QStringLiteral("LocalFolderReveal"), [this] { LocalFolderReveal_Action(); });
+    menus.Add(QStringLiteral("GorvinStopGorvin"), [this] { GorvinStopGorvin_Action(); });
+    menus.Add(QStringLiteral("GorvinSlideshow"), [this] { GorvinSlideshow_Action(); });
+    menus.SetEnableMenuItems([this](MenuBar1 &bar) { EnableMenuItems(bar); });
+}
+
+void GorvinWindow::Init()
+{
+    myEnablePreview = true;
+    mySizeToFit = true;
+    theGorvinManager = new QVGorvinManager;
+    theGorvinManager->Constructor(this);
+    theGorvinManager->Initialize();
+    EnsureDownloadLocation(false);
+}
+
+void GorvinWindow::EnsureDownloadLocation(bool forceAsk)
+{
+    if (localFolder && !forceAsk)
+        return;
+    std::shared_ptr<FolderItem> candidate;
+    if (forceAsk) {
+        candidate = askForFolder(
+            QStringLiteral("Please select a local folder to save downloaded files."));
+    } else {
+        candidate = DownloadFolderPreference::Read();
+        if (!candidate)
+            candidate = askForFolder(QStringLiteral("Please select a folder to save files to."));
+    }
+    if (!candidate)
+        return;
+    if (theGorvinManager)
+        theGorvinManager->SetLocalDirectory(candidate);
+    localFolder = candidate;
+    DownloadFolderPreference::Write(*candidate);
+}
+
+std::shared_ptr<FolderItem> GorvinWindow::askForFolder(const QString &message)
+{
+    Prompts &prompts = Prompts::Current();
+    prompts.MsgBox(message);
+    const QString path = prompts.SelectFolder(message);
+    return path.isEmpty() ? nullptr : std::make_shared<FolderItem>(path);
+}
+
+void GorvinWindow::StartGorvin()
+{
+    if (my.URLField->text().isEmpty()) {
+        Prompts::Current().MessageDialog(QStringLiteral("Nothing found to download"),
+            QStringLiteral("Please enter a link to start the download"));
+        return;
+    }
+    if (!haveDownloadFolder())
+        return;
+    setButton(stop, true);
+    theGorvinManager->EvalMatchURL(my.URLField->text());
+}
+
+void GorvinWindow::StartGorvinForURLs(const QStringList &urls)
+{
+    if (urls.isEmpty() || !haveDownloadFolder())
+        return;
+    setButton(stop, true);
+    theGorvinManager->AppendURLsToWaitingQueue(urls);
+}
+
+bool GorvinWindow::haveDownloadFolder()
+{
+    EnsureDownloadLocation(false);
+    if (localFolder && theGorvinManager)
+        return true;
+    Prompts::Current().MsgBox(
+        QStringLiteral("Action canceled.\n\nPlease select a local folder first."));
+    return false;
+}
+
+void GorvinWindow::StopGorvin()
+{
+    if (!theGorvinManager)
+        return;
+    setButton(wait, false);
+    theGorvinManager->DeleteAllURL();
+}
+
+void GorvinWindow::NotifyLastGorvinFinished()
+{
+    if (!myClosed)
+        setButton(start, true);
+}
+
+QObject *GorvinWindow::NrOfWaitingField()
+{
+    return myClosed ? nullptr : my.NrOfWaitingField;
+}
+
+QObject *GorvinWindow::CurrentFileField()
+{
+    return myClosed ? nullptr : my.CurrentFileField;
+}
+
+ThumbnailStrip *GorvinWindow::MainThumbnailCanvas()
+{
+    return myClosed ? nullptr : my.MainThumbnailCanvas;
+}
+
+QVGorvinManager *GorvinWindow::GorvinManager() const
+{
+    return theGorvinManager;
+}
+
+bool GorvinWindow::isIdle() const
+{
+    return my.StartBevellButton->text() == start;
+}
+
+void GorvinWindow::setButton(const QString &caption, bool enabled)
+{
+    my.StartBevellButton->setText(caption);
+    my.StartBevellButton->setEnabled(enabled);
+}
+
+void GorvinWindow::URLField_TextChange()
+{
+    if (isIdle())
+        my.StartBevellButton->setEnabled(!my.URLField->text().isEmpty());
+}
+
+bool GorvinWindow::URLField_KeyDown(const QKeyEvent &key)
+{
+    return QVStandardEvent::HandleStandardEvent(my.URLField, key);
+}
+
+void GorvinWindow::StartBevellButton_Action()
+{
+    if (isIdle())
+        StartGorvin();
+    else
+        StopGorvin();
+}
+
+void GorvinWindow::keyPressEvent(QKeyEvent *event)
+{
+    bool used = false;
+    RunGuarded([&] { used = QVStandardEvent::HandleStandardEvent(this, *event); });
+    if (!used)
+        QMainWindow::keyPressEvent(event);
+}
+
+bool GorvinWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    bool used = false;
+    RunGuarded([&] {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            used = watched == my.URLField && URLField_KeyDown(*static_cast<QKeyEvent *>(event));
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+            mouseEvent(watched, *static_cast<QMouseEvent *>(event));
+            break;
+        default:
+            break;
+        }
+    });
+    return used || QMainWindow::eventFilter(watched, event);
+}
+
+void GorvinWindow::mouseEvent(QObject *control, const QMouseEvent &event)
+{
+    const QPoint at = event.position().toPoint();
+    const bool press = event.type() == QEvent::MouseButtonPress;
+    if (control == my.MainCanvas && press)
+        MainCanvas_MouseDown();
+    else if (control == my.MainThumbnailCanvas && press)
+        MainThumbnailCanvas_MouseDown(at.x(), at.y());
+    else if (control == my.MainThumbnailCanvas)
+        MainThumbnailCanvas_MouseMove(at.x(), event.buttons() != Qt::NoButton);
+}
+
+// Refused while downloads run. An idle or stopping window empties its waiting stack and,
+// while workers are still active, closes only when the wait sheet has closed: once stopped,
+// nothing is left but to wait for the downloads under way.
+bool GorvinWindow::CancelClose()
+{
+    if (myWaitOver)
+        return false;
+    if (myWaitSheet)
+        return true;
+    if (my.StartBevellButton->text() == stop) {
+        Prompts::Current().Beep();
+        return true;
+    }
+    if (!theGorvinManager)
+        return false;
+    theGorvinManager->DeleteAllURL();
+    if (theGorvinManager->GetNrOfActiveWorkers() == 0)
+        return false;
+    waitForWorkers();
+    return true;
+}
+
+void GorvinWindow::waitForWorkers()
+{
+    myWaitSheet = WaitForWorkersWindow::Instance();
+    myWaitSheet->SetGorvinManager(theGorvinManager);
+    myWaitSheet->StartPolling();
+    connect(myWaitSheet, &QDialog::finished, this, [this] {
+        myWaitOver = true;
+        close();
+    });
+    myWaitSheet->ShowModalWithin(this);
+}
+
+void GorvinWindow::closeEvent(QCloseEvent *event)
+{
+    bool refused = true;
+    RunGuarded([&] { refused = CancelClose(); });
+    if (refused) {
+        event->ignore();
+        return;
+    }
+    myClosed = true;
+    QMainWindow::closeEvent(event);
+}
+
+void GorvinWindow::PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file)
+{
+    if (myClosed || !myEnablePreview || picture.isNull())
+        return;
+    QImage shown = mySizeToFit ? QVSGraphics::ShrinkPictureToBounds(
+                       picture, my.MainCanvas->width(), my.MainCanvas->height())
+                               : picture;
+    if (file)
+        my.CurrentFileField->setText(file->Name());
+    myCurrentPictureFile = file;
+    my.HelpPreviewCanvasText->setVisible(shown.isNull());
+    my.MainCanvas->SetPicture(std::move(shown));
+}
+
+void GorvinWindow::PreviewPicture(const std::shared_ptr<FolderItem> &file)
+{
+    if (!myEnablePreview || !file)
+        return;
+    const QImage picture = PictureFile::Open(*file);
+    if (!picture.isNull())
+        PreviewPicture(picture, file);
+}
+
+// Only a picture goes to the desktop: anything else that came down is never opened.
+void GorvinWindow::MainCanvas_MouseDown()
+{
+    if (!myCurrentPictureFile)
+        return;
+    if (PictureFile::IsPicture(*myCurrentPictureFile))
+        Prompts::Current().ShowURL(QUrl::fromLocalFile(myCurrentPictureFile->Path()));
+    else
+        Prompts::Current().Beep();
+}
+
+void GorvinWindow::MainThumbnailCanvas_MouseDown(int x, int y)
+{
+    myThumbMouseDownX = x;
+    if (const std::shared_ptr<FolderItem> file = my.MainThumbnailCanvas->FindPicture(x, y))
+        PreviewPicture(file);
+}
+
+void GorvinWindow::MainThumbnailCanvas_MouseMove(int x, bool buttonDown)
+{
+    if (buttonDown)
+        my.MainThumbnailCanvas->ShiftHorizontal((x - myThumbMouseDownX) * dragFactor);
+    myThumbMouseDownX = x;
+}
+
+void GorvinWindow::EnableMenuItems(MenuBar1 &bar)
+{
+    bar.Item(QStringLiteral("GorvinSizetoFit")).SetEnabled(myEnablePreview);
+    bar.Item(QStringLiteral("GorvinShowPreview")).SetChecked(myEnablePreview);
+    bar.Item(QStringLiteral("GorvinSizetoFit")).SetChecked(mySizeToFit);
+    bar.Item(QStringLiteral("LocalFolderReveal")).SetEnabled(localFolder != nullptr);
+    bar.Item(QStringLiteral("GorvinSlideshow")).SetEnabled(my.MainThumbnailCanvas->HasPicture());
+}
+
+// Turning the preview off keeps the picture on show; later ones no longer replace it.
+void GorvinWindow::GorvinShowPreview_Action()
+{
+    myEnablePreview = !myEnablePreview;
+    MenuBar1::Get()->Item(QStringLiteral("GorvinShowPreview")).SetChecked(myEnablePreview);
+}
+
+void GorvinWindow::GorvinSizetoFit_Action()
+{
+    mySizeToFit = !mySizeToFit;
+    MenuBar1::Get()->Item(QStringLiteral("GorvinSizetoFit")).SetChecked(mySizeToFit);
+}
+
+void GorvinWindow::GorvinChooselocalFolder_Action()
+{
+    EnsureDownloadLocation(true);
+}
+
+void GorvinWindow::LocalFolderReveal_Action()
+{
+    if (localFolder)
+        Prompts::Current().ShowURL(QUrl::fromLocalFile(localFolder->Path()));
+    else
+        Prompts::Current().Beep();
+}
+
+void GorvinWindow::GorvinStopGorvin_Action()
+{
+    if (!isIdle())
+        StopGorvin();
+}
+
+// The show gets the strip's own list, so pictures that arrive later join it.
+void GorvinWindow::GorvinSlideshow_Action()
+{
+    if (mySlideWindow)
+        mySlideWindow->close();
+    mySlideWindow = new SlideshowWindow;
+    mySlideWindow->show();
+    mySlideWindow->SetPictureFIs(my.MainThumbnailCanvas->PictureFIs());
+    mySlideWindow->NextPicture();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include "download/gorvinwindowinterface.h"
+#include "mainwindow/gorvinwindowlayout.h"
+
+class FolderItem;
+class MenuBar1;
+class QMouseEvent;
+class QVGorvinManager;
+class SlideshowWindow;
+class WaitForWorkersWindow;
+
+// The main download window. The user types a link or link pattern and presses Start; the
+// window makes sure of its download folder and hands the link to its own download manager,
+// which shows every kept picture in the preview and the thumbnail strip and writes the
+// status line. The state lives in the button's caption: "Start" (idle), "Stop" (running),
+// "Wait..." (stopping until the last download under way has ended). The window closes only
+// while idle; with downloads still under way it waits under the wait sheet first.
+//
+// Every new window shows itself and deletes itself when closed; nobody keeps a reference.
+// Once closed it is no main window any more for its manager: the controls that the manager
+// looks up are gone and its calls do nothing.
+class GorvinWindow final : public QMainWindow, public GorvinWindowInterface
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GorvinWindow)
+
+public:
+    GorvinWindow();
+    ~GorvinWindow() override;
+
+    // Makes the download manager with its workers, then settles the download folder.
+    void Init();
+    // Takes the stored folder, or asks for one when there is none or forceAsk is set; a
+    // folder found is given to the manager and stored for the next windows.
+    void EnsureDownloadLocation(bool forceAsk);
+    // Downloads the link pattern of URLField, or the given links.
+    void StartGorvin();
+    void StartGorvinForURLs(const QStringList &urls);
+    // Takes no further links; the downloads under way finish.
+    void StopGorvin();
+
+    void PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file) override;
+    // Opens the file again and shows it in the preview.
+    void PreviewPicture(const std::shared_ptr<FolderItem> &file);
+    void NotifyLastGorvinFinished() override;
+    QObject *NrOfWaitingField() override;
+    QObject *CurrentFileField() override;
+    ThumbnailStrip *MainThumbnailCanvas() override;
+
+    const std::shared_ptr<FolderItem> &LocalFolder() const { return localFolder; }
+    QVGorvinManager *GorvinManager() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void attachHandlers();
+    void registerMenuHandlers();
+
+    void mouseEvent(QObject *control, const QMouseEvent &event);
+    void URLField_TextChange();
+    bool URLField_KeyDown(const QKeyEvent &key);
+    void MainCanvas_MouseDown();
+    void MainThumbnailCanvas_MouseDown(int x, int y);
+    void MainThumbnailCanvas_MouseMove(int x, bool buttonDown);
+    void StartBevellButton_Action();
+    bool CancelClose();
+    void waitForWorkers();
+    void EnableMenuItems(MenuBar1 &bar);
+
+    void GorvinShowPreview_Action();
+    void GorvinSizetoFit_Action();
+    void GorvinChooselocalFolder_Action();
+    void LocalFolderReveal_Action();
+    void GorvinStopGorvin_Action();
+    void GorvinSlideshow_Action();
+
+    bool haveDownloadFolder();
+    bool isIdle() const;
+    void setButton(const QString &caption, bool enabled);
+    std::shared_ptr<FolderItem> askForFolder(const QString &message);
+
+    const GorvinWindowLayout my;
+    std::shared_ptr<FolderItem> localFolder;
+    std::shared_ptr<FolderItem> myCurrentPictureFile;
+    QPointer<QVGorvinManager> theGorvinManager;
+    QPointer<SlideshowWindow> mySlideWindow;
+    QPointer<WaitForWorkersWindow> myWaitSheet;
+    bool myEnablePreview = false;
+    bool mySizeToFit = false;
+    int myThumbMouseDownX = 0;
+    bool myWaitOver = false;
+    bool myClosed = false;
+};

@@ -1,0 +1,50 @@
+#include "mainwindow/previewcanvas.h"
+
+#include <QPainter>
+
+namespace {
+
+const QColor ground(0xFA, 0xFA, 0xFA);
+const QColor frame(0xAA, 0xAA, 0xAA);
+
+// The outline of a rectangle along its outermost pixels.
+void outline(QPainter &painter, const QRect &rect)
+{
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+} // namespace
+
+PreviewCanvas::PreviewCanvas(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+PreviewCanvas::~PreviewCanvas() = default;
+
+void PreviewCanvas::SetPicture(QImage picture)
+{
+    myPicture = std::move(picture);
+    update();
+}
+
+QPoint PreviewCanvas::PictureOrigin(QSize picture) const
+{
+    return { int(width() / 2.0 - picture.width() / 2.0),
+        int(height() / 2.0 - picture.height() / 2.0) };
+}
+
+void PreviewCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ground);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    if (!myPicture.isNull()) {
+        const QPoint origin = PictureOrigin(myPicture.size());
+        painter.drawImage(origin, myPicture);
+        outline(painter, QRect(origin, myPicture.size()));
+    }
+    outline(painter, rect());
+}

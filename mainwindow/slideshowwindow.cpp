@@ -1,0 +1,170 @@
+#include "mainwindow/slideshowwindow.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include "mainwindow/picturefile.h"
+#include "mainwindow/layouttools.h"
+#include "mainwindow/qvsgraphics.h"
+#include "platform/folderitem.h"
+#include "views/runguarded.h"
+
+using namespace LayoutTools;
+
+namespace {
+
+const QSize designSize(510, 430);
+const QColor ground(0xF5, 0xF5, 0xF5);
+const QColor captionColour(0x24, 0x6A, 0xCF);
+constexpr int captionLeft = 10;
+constexpr int captionRise = 20;
+
+} // namespace
+
+SlideshowWindow::SlideshowWindow()
+{
+    setObjectName(QStringLiteral("SlideshowWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Untitled"));
+    SetWindowLook(this);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(designSize);
+    makeControls();
+    connect(Slider1, &QSlider::valueChanged, this,
+        [this](int value) { RunGuarded([&] { Slider1_ValueChanged(value); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { NextPicture(); }); });
+    Slider1_Open();
+    Timer1->start();
+    setWindowState(Qt::WindowMaximized);
+}
+
+SlideshowWindow::~SlideshowWindow() = default;
+
+// The controls take no focus, so that every key reaches the window.
+void SlideshowWindow::makeControls()
+{
+    auto *anchors = new ControlAnchors(this, designSize);
+    MainCanvas = PlaceControl<QLabel>(*anchors, this, "MainCanvas", { 20, 26, 470, 352 }, All);
+    MainCanvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *separator
+        = PlaceControl<QFrame>(*anchors, this, "Separator1", { 20, 390, 470, 4 }, LeftRightBottom);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    RunCheckBox
+        = PlaceControl<QCheckBox>(*anchors, this, "RunCheckBox", { 20, 402, 118, 20 }, LeftBottom);
+    RunCheckBox->setText(QStringLiteral("Run Show"));
+    RunCheckBox->setChecked(true);
+    FitSizeBox
+        = PlaceControl<QCheckBox>(*anchors, this, "FitSizeBox", { 150, 402, 67, 20 }, LeftBottom);
+    FitSizeBox->setText(QStringLiteral("Fit Size"));
+    FitSizeBox->setChecked(true);
+    DelayStaticText = PlaceControl<QLabel>(
+        *anchors, this, "DelayStaticText", { 217, 402, 77, 20 }, RightBottom);
+    DelayStaticText->setText(QStringLiteral(" "));
+    Slider1 = PlaceControl<QSlider>(*anchors, this, "Slider1", { 298, 406, 88, 16 }, RightBottom);
+    Slider1->setOrientation(Qt::Horizontal);
+    Slider1->setRange(1, 20);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(1);
+    Slider1->setTracking(true);
+    auto *close = PlaceControl<QPushButton>(
+        *anchors, this, "PushButton1", { 403, 402, 87, 20 }, RightBottom);
+    close->setText(QStringLiteral("Close"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    for (QWidget *control : findChildren<QWidget *>())
+        control->setFocusPolicy(Qt::NoFocus);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(DesignPeriodMilliseconds);
+}
+
+void SlideshowWindow::Slider1_Open()
+{
+    Slider1->setValue(Timer1->interval() / 1000);
+}
+
+void SlideshowWindow::Slider1_ValueChanged(int value)
+{
+    Timer1->setInterval(value * 1000);
+    DelayStaticText->setText(QString::number(value) + QStringLiteral("sec. delay"));
+}
+
+void SlideshowWindow::SetPictureFIs(std::shared_ptr<const PictureFileList> files)
+{
+    myPictureFIs = std::move(files);
+}
+
+void SlideshowWindow::NextPicture()
+{
+    step(1);
+}
+
+void SlideshowWindow::PreviousPicture()
+{
+    step(-1);
+}
+
+// The list may have changed since the last step: the index wraps at its current ends and
+// is brought back within them when the list is now shorter.
+void SlideshowWindow::step(int direction)
+{
+    const int last = int(myPictureFIs->size()) - 1;
+    if (!RunCheckBox->isChecked() || last < 0)
+        return;
+    int index = direction > 0 ? myCurrentIndex + 1 : std::min(myCurrentIndex - 1, last);
+    if (index > last)
+        index = 0;
+    else if (index < 0)
+        index = last;
+    myCurrentIndex = index;
+    drawPicture(myCurrentIndex);
+    Timer1->start();
+}
+
+// A file that does not open as a picture leaves the canvas as it was.
+void SlideshowWindow::drawPicture(int index)
+{
+    const FolderItem &file = *(*myPictureFIs)[size_t(index)];
+    QImage picture = PictureFile::Open(file);
+    const QSize canvas = MainCanvas->size();
+    if (!picture.isNull() && FitSizeBox->isChecked())
+        picture = QVSGraphics::ShrinkPictureToBounds(picture, canvas.width(), canvas.height());
+    if (picture.isNull())
+        return;
+    QImage frame(canvas, QImage::Format_RGB32);
+    frame.fill(ground);
+    QPainter painter(&frame);
+    painter.drawImage(int(canvas.width() / 2.0 - picture.width() / 2.0),
+        int(canvas.height() / 2.0 - picture.height() / 2.0), picture);
+    // Joined, not formatted: a file name may hold "%1".
+    myCaption = file.Name() + QStringLiteral(" [") + QString::number(index + 1)
+        + QStringLiteral(" of ") + QString::number(myPictureFIs->size()) + QLatin1Char(']');
+    painter.setPen(captionColour);
+    painter.drawText(captionLeft, canvas.height() - captionRise, myCaption);
+    painter.end();
+    MainCanvas->setPixmap(QPixmap::fromImage(frame));
+}
+
+void SlideshowWindow::keyPressEvent(QKeyEvent *event)
+{
+    RunGuarded([&] {
+        const QString text = event->text();
+        if (event->key() == Qt::Key_Escape)
+            close();
+        else if (text == QLatin1String(" ") || text == QLatin1String("+"))
+            NextPicture();
+        else if (text == QLatin1String("-"))
+            PreviousPicture();
+    });
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "mainwindow/qvthumbnailview.h"
+
+class QCheckBox;
+class QLabel;
+class QSlider;
+class QTimer;
+
+// Shows the pictures of a main window one at a time on the whole screen: a step every few
+// seconds (1 to 20 by the slider) or on a key (space or "+" on, "-" back, Escape closes),
+// while "Run Show" is ticked. Each step opens its file anew, fits it to the canvas while
+// "Fit Size" is ticked, and restarts the period. The list is the strip's own, so files
+// that arrive during the show join it. The window deletes itself when closed.
+class SlideshowWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SlideshowWindow)
+
+public:
+    static constexpr int DesignPeriodMilliseconds = 3000;
+
+    SlideshowWindow();
+    ~SlideshowWindow() override;
+
+    // Keeps that list object itself; draws nothing.
+    void SetPictureFIs(std::shared_ptr<const PictureFileList> files);
+    void NextPicture();
+    void PreviousPicture();
+
+    int CurrentIndex() const { return myCurrentIndex; }
+    // The caption that the last drawn step wrote.
+    const QString &Caption() const { return myCaption; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void makeControls();
+    void Slider1_Open();
+    void Slider1_ValueChanged(int value);
+    void step(int direction);
+    void drawPicture(int index);
+
+    QLabel *MainCanvas = nullptr;
+    QCheckBox *RunCheckBox = nullptr;
+    QCheckBox *FitSizeBox = nullptr;
+    QLabel *DelayStaticText = nullptr;
+    QSlider *Slider1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    std::shared_ptr<const PictureFileList> myPictureFIs = std::make_shared<PictureFileList>();
+    int myCurrentIndex = -1;
+    QString myCaption;
+};
