@@ -14,6 +14,7 @@
 #include "foundation/qvglobals.h"
 #include "foundation/qvtools.h"
 #include "download/workwindow.h"
+#include "mainwindow/gorvinwindow.h"
 #include "online/gorvinnetwatcher.h"
 #include "online/qvgorvinnet.h"
 #include "platform/exceptions.h"
@@ -121,6 +122,11 @@ void HarrowinApp::Init()
     }
     myLogManager->SetEnabled(true);
     myLinkSharing = std::make_unique<QVGorvinNet>();
+}
+
+void HarrowinApp::FileNewGorvin_Action()
+{
+    new GorvinWindow;
 }
 
 void HarrowinApp::GorvinNetWatchGorvinNet_Action()

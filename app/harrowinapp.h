@@ -48,6 +48,8 @@ public:
     void Init();
 
     // Menu handlers, registered by item name at start-up.
+    // Opens a new main window, which shows itself; none is kept.
+    void FileNewGorvin_Action();
     void GorvinNetWatchGorvinNet_Action();
     void GorvinNetPublishmyLinks_Action();
     void WindowShowDrawer_Action();

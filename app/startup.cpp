@@ -9,6 +9,7 @@
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "linkstore/encrypttolva.h"
+#include "mainwindow/gorvinwindow.h"
 #include "views/linkmanager.h"
 #include "platform/cothread.h"
 #include "platform/exceptions.h"
@@ -103,6 +104,7 @@ std::unique_ptr<HarrowinApp> Startup::MakeApp()
 void Startup::RegisterMenuHandlers(HarrowinApp &app)
 {
     const std::pair<const char *, void (HarrowinApp::*)()> handlers[] = {
+        { "FileNewGorvin", &HarrowinApp::FileNewGorvin_Action },
         { "GorvinNetWatchGorvinNet", &HarrowinApp::GorvinNetWatchGorvinNet_Action },
         { "GorvinNetPublishmyLinks", &HarrowinApp::GorvinNetPublishmyLinks_Action },
         { "WindowShowDrawer", &HarrowinApp::WindowShowDrawer_Action },
@@ -119,6 +121,7 @@ void Startup::OpenApp(HarrowinApp &app)
 
 void Startup::OpenDefaultWindow()
 {
+    LinkManager::SetGorvinWindowMaker([]() -> QWidget * { return new GorvinWindow; });
     // The window opens itself, with its menu bar; nothing keeps a reference.
     LinkManager::Get();
 }

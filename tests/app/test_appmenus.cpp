@@ -3,10 +3,13 @@
 #include <functional>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +20,7 @@
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "foundation/menurouter.h"
+#include "mainwindow/gorvinwindow.h"
 #include "online/gorvinnetwatcher.h"
 #include "views/linkmanager.h"
 #include "tests/support/qtprinters.h"
@@ -30,7 +34,8 @@ class ScenarioStartup final : public Startup
 {
 public:
     explicit ScenarioStartup(std::function<void(HarrowinApp &)> scenario, bool openApp = true)
-        : myScenario(std::move(scenario)), myOpenApp(openApp)
+        : myScenario(std::move(scenario))
+        , myOpenApp(openApp)
     {
         qputenv("HARROWIN_DATABASE_FOLDER", myDatabaseFolder.path().toUtf8());
     }
@@ -89,8 +94,8 @@ TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
     ScenarioStartup startup([](HarrowinApp &app) {
         EXPECT_EQ(app.MenuBar(), MenuBar1::Get());
         EXPECT_EQ(MenuHandlers::Find(&app)->Names(),
-                  QStringList({ "GorvinNetWatchGorvinNet", "GorvinNetPublishmyLinks",
-                                "WindowShowDrawer" }));
+            QStringList({ "FileNewGorvin", "GorvinNetWatchGorvinNet", "GorvinNetPublishmyLinks",
+                "WindowShowDrawer" }));
 
         QStringList titles;
         for (QAction *menu : LinkManager::Get()->menuBar()->actions())
@@ -99,11 +104,11 @@ TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
             titles, QStringList({ "Tasks", "&Edit", "Gorvin", "Crawler", "GorvinNet", "Help" }));
 
         // Until their windows exist, the application's other items have no handler.
-        for (const char *name :
-            { "AboutHarrowin", "FileNewGorvin", "EditPrefences", "AppleCheckUpdates", "HelpHelp",
-                "kLFileCrawlsite", "kLHelpFeedback" }) {
+        for (const char *name : { "AboutHarrowin", "EditPrefences", "AppleCheckUpdates", "HelpHelp",
+                 "kLFileCrawlsite", "kLHelpFeedback" }) {
             EXPECT_FALSE(item(name).Enabled()) << name;
         }
+        EXPECT_TRUE(item("FileNewGorvin").Enabled());
         EXPECT_TRUE(item("GorvinNetWatchGorvinNet").Enabled());
         EXPECT_TRUE(item("GorvinNetPublishmyLinks").Enabled());
         EXPECT_TRUE(item("WindowShowDrawer").Enabled());
@@ -181,17 +186,68 @@ TEST(AppMenus, TheActivityItemOpensAndClosesTheOneActivityWindow)
     EXPECT_EQ(startup.Run(), 0);
 }
 
+TEST(AppMenus, NewMainWindowsComeFromTheMenuAndFromGetWithItsLink)
+{
+    RecordingPrompts prompts;
+    QTemporaryDir downloads;
+    prompts.folderAnswer = downloads.path();
+    ScenarioStartup startup([](HarrowinApp &) {
+        choose("FileNewGorvin");
+        choose("FileNewGorvin");
+        QList<QPointer<GorvinWindow>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *gorvin = qobject_cast<GorvinWindow *>(window))
+                windows.append(gorvin);
+        }
+        ASSERT_EQ(windows.size(), 2);
+        for (const QPointer<GorvinWindow> &window : windows) {
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->findChild<QLineEdit *>("URLField")->text(), "");
+        }
+
+        // "Get..." opens one more with the selected link, ready to start.
+        LinkManager *manager = LinkManager::Get();
+        auto *list = manager->findChild<QTableView *>("QueriesListBox");
+        list->selectRow(0);
+        const QString link = manager->findChild<QLineEdit *>("LinkURLField")->text();
+        ASSERT_FALSE(link.isEmpty());
+        manager->findChild<QPushButton *>("BevelButton2")->click();
+        GorvinWindow *got = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *gorvin = qobject_cast<GorvinWindow *>(window);
+            if (gorvin && !windows.contains(gorvin))
+                got = gorvin;
+        }
+        ASSERT_TRUE(got);
+        windows.append(got);
+        EXPECT_TRUE(got->isVisible());
+        EXPECT_EQ(got->findChild<QLineEdit *>("URLField")->text(), link);
+        EXPECT_TRUE(got->findChild<QPushButton *>("StartBevellButton")->isEnabled());
+
+        for (const QPointer<GorvinWindow> &window : windows)
+            window->close();
+        QTest::qWait(10);
+        for (const QPointer<GorvinWindow> &window : windows)
+            EXPECT_FALSE(window);
+    });
+    EXPECT_EQ(startup.Run(), 0);
+    // The first window asked for the folder; the others took it from the preferences.
+    EXPECT_EQ(prompts.log,
+        QStringList({ "MsgBox: Please select a folder to save files to.",
+            "SelectFolder: Please select a folder to save files to." }));
+}
+
 TEST(AppMenus, SharingChosenBeforeInitEndsThroughTheUnhandledPath)
 {
     RecordingPrompts prompts;
     ScenarioStartup startup(
-            [&prompts](HarrowinApp &app) {
-                EXPECT_EQ(app.myGorvinNet(), nullptr);
-                choose("GorvinNetPublishmyLinks");
-                EXPECT_FALSE(item("GorvinNetPublishmyLinks").Checked());
-                EXPECT_EQ(prompts.log, QStringList({ severeError, "Quit: -1" }));
-            },
-            false);
+        [&prompts](HarrowinApp &app) {
+            EXPECT_EQ(app.myGorvinNet(), nullptr);
+            choose("GorvinNetPublishmyLinks");
+            EXPECT_FALSE(item("GorvinNetPublishmyLinks").Checked());
+            EXPECT_EQ(prompts.log, QStringList({ severeError, "Quit: -1" }));
+        },
+        false);
     EXPECT_EQ(startup.Run(), 0);
 }
 
