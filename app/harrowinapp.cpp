@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 
 #include "foundation/activitygrid.h"
 #include "foundation/linksharing.h"
@@ -13,16 +15,36 @@
 #include "foundation/qvlogmanager.h"
 #include "foundation/qvglobals.h"
 #include "foundation/qvtools.h"
+#include "crawler/discoverwindow.h"
 #include "download/workwindow.h"
 #include "mainwindow/gorvinwindow.h"
+#include "online/checkversionwindow.h"
 #include "online/gorvinnetwatcher.h"
 #include "online/qvgorvinnet.h"
+#include "online/sendbugreport.h"
+#include "online/sendfeedback.h"
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
 
 namespace {
 
 const QString eventPlace = QStringLiteral("Window1.EventHandlers.Open");
+
+// A window of which one exists comes to the front when its menu command is chosen again.
+void showInFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QLineEdit *textField(QWidget *window, const char *name)
+{
+    auto *field = window->findChild<QLineEdit *>(QLatin1String(name));
+    if (!field)
+        throw NilObjectException(QStringLiteral("The window has no field ") + QLatin1String(name));
+    return field;
+}
 
 template<typename T>
 bool is(const RuntimeException *exception)
@@ -129,12 +151,14 @@ void HarrowinApp::FileNewGorvin_Action()
     new GorvinWindow;
 }
 
+void HarrowinApp::AppleCheckUpdates_Action()
+{
+    showInFront(CheckVersionWindow::Get());
+}
+
 void HarrowinApp::GorvinNetWatchGorvinNet_Action()
 {
-    GorvinNetWatcher *watcher = GorvinNetWatcher::Get();
-    watcher->show();
-    watcher->raise();
-    watcher->activateWindow();
+    showInFront(GorvinNetWatcher::Get());
 }
 
 // Chosen before Init has made the switch, this is a nil-object failure for the
@@ -146,9 +170,20 @@ void HarrowinApp::GorvinNetPublishmyLinks_Action()
     myLinkSharing->SwitchSharing();
 }
 
+// A new Site Crawler window every time; it shows itself and deletes itself when closed.
+void HarrowinApp::kLFileCrawlsite_Action()
+{
+    new DiscoverWindow;
+}
+
 void HarrowinApp::WindowShowDrawer_Action()
 {
     WorkWindow::Toggle();
+}
+
+void HarrowinApp::kLHelpFeedback_Action()
+{
+    showInFront(SendFeedback::Get());
 }
 
 std::unique_ptr<QVLogManager> HarrowinApp::MakeLogManager()
@@ -162,20 +197,52 @@ std::unique_ptr<QVLogManager> HarrowinApp::MakeLogManager()
 
 bool HarrowinApp::UnhandledException(std::exception_ptr exception)
 {
-    Q_UNUSED(exception); // the bug-report form that shows it is not part of this program yet
     // A failure while telling the user about the last one must not start the same path
     // again and again: the program ends at once.
-    if (!myHandlingUnhandled) {
-        myHandlingUnhandled = true;
-        try {
-            Prompts::Current().MsgBox(
-                    QStringLiteral("Due to a severe system error, the application needs to quit."
-                                   "\n\nPlease send a bug report form."));
-        } catch (...) {
-        }
+    if (myHandlingUnhandled) {
+        Prompts::Current().Quit(-1);
+        return true;
     }
-    Prompts::Current().Quit(-1);
+    myHandlingUnhandled = true;
+    try {
+        Prompts::Current().MsgBox(
+                QStringLiteral("Due to a severe system error, the application needs to quit."
+                               "\n\nPlease send a bug report form."));
+        showBugReport(exception);
+    } catch (...) {
+        Prompts::Current().Quit(-1);
+    }
     return true;
+}
+
+// Fills the bug report with the failure and quits once the person has closed it. A failure
+// that carries no exception of the system's own is reported as a general one.
+void HarrowinApp::showBugReport(std::exception_ptr exception)
+{
+    int number = 0;
+    QString message;
+    QString code = DescribeException(nullptr);
+    try {
+        if (exception)
+            std::rethrow_exception(exception);
+    } catch (const RuntimeException &e) {
+        number = e.ErrorNumber();
+        message = e.Message();
+        code = DescribeException(&e);
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    SendBugReport *report = SendBugReport::Get();
+    report->hide();
+    textField(report, "ErrorCode")->setText(QString::number(number));
+    textField(report, "ErrorMessage")
+            ->setText(QLatin1Char('\'') + message + QStringLiteral("'[") + code + QLatin1Char(']'));
+    // The program now ends through the report alone, with its own code, even when the
+    // report was the last window open.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(report, &QDialog::finished, this, [] { Prompts::Current().Quit(-1); });
+    report->ShowModal();
 }
 
 QString HarrowinApp::DescribeException(const RuntimeException *exception)

@@ -50,9 +50,12 @@ public:
     // Menu handlers, registered by item name at start-up.
     // Opens a new main window, which shows itself; none is kept.
     void FileNewGorvin_Action();
+    void AppleCheckUpdates_Action();
     void GorvinNetWatchGorvinNet_Action();
     void GorvinNetPublishmyLinks_Action();
+    void kLFileCrawlsite_Action();
     void WindowShowDrawer_Action();
+    void kLHelpFeedback_Action();
 
     // A short code for the exception's class; "GE" for nil and for any other class.
     static QString DescribeException(const RuntimeException *exception);
@@ -69,5 +72,7 @@ private:
     std::unique_ptr<LinkSharing> myLinkSharing;
     QPointer<QObject> myWorkWindow;
     QPointer<MenuBar1> myMenuBar;
+    void showBugReport(std::exception_ptr exception);
+
     bool myHandlingUnhandled = false;
 };

@@ -8,6 +8,7 @@
 #include "app/harrowinapp.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
+#include "crawler/qvlinkfinder.h"
 #include "linkstore/encrypttolva.h"
 #include "mainwindow/gorvinwindow.h"
 #include "views/linkmanager.h"
@@ -54,7 +55,10 @@ int Startup::runSteps()
     myApp->SetMenuBar(MenuBar1::Get());
     RegisterApp(myApp.get());
     auto unhandled = [app = myApp.get()](std::exception_ptr e) { app->UnhandledException(e); };
-    CoThread::SetExceptionHandler(unhandled);
+    // A thread's failure is told from the event loop, not from inside the thread's body.
+    CoThread::SetExceptionHandler([app = myApp.get()](std::exception_ptr e) {
+        QMetaObject::invokeMethod(app, [app, e] { app->UnhandledException(e); }, Qt::QueuedConnection);
+    });
     if (auto *guarded = qobject_cast<GuardedApplication *>(QCoreApplication::instance()))
         guarded->SetUnhandledExceptionHandler(unhandled);
     RegisterMenuHandlers(*myApp);
@@ -69,6 +73,8 @@ int Startup::handleStartupException(std::exception_ptr exception)
 {
     if (myApp) {
         myApp->UnhandledException(exception);
+        // The loop runs on while the person reads the bug report; closing it quits.
+        RunEventLoop();
     } else {
         Prompts::Current().MsgBox(
                 QStringLiteral("Due to a severe system error, the application needs to quit."
@@ -105,9 +111,12 @@ void Startup::RegisterMenuHandlers(HarrowinApp &app)
 {
     const std::pair<const char *, void (HarrowinApp::*)()> handlers[] = {
         { "FileNewGorvin", &HarrowinApp::FileNewGorvin_Action },
+        { "AppleCheckUpdates", &HarrowinApp::AppleCheckUpdates_Action },
         { "GorvinNetWatchGorvinNet", &HarrowinApp::GorvinNetWatchGorvinNet_Action },
         { "GorvinNetPublishmyLinks", &HarrowinApp::GorvinNetPublishmyLinks_Action },
+        { "kLFileCrawlsite", &HarrowinApp::kLFileCrawlsite_Action },
         { "WindowShowDrawer", &HarrowinApp::WindowShowDrawer_Action },
+        { "kLHelpFeedback", &HarrowinApp::kLHelpFeedback_Action },
     };
     MenuHandlers &registry = MenuHandlers::Of(&app);
     for (const auto &[name, handler] : handlers)
@@ -121,7 +130,13 @@ void Startup::OpenApp(HarrowinApp &app)
 
 void Startup::OpenDefaultWindow()
 {
+    // Windows that open main windows reach them through these, being below them.
     LinkManager::SetGorvinWindowMaker([]() -> QWidget * { return new GorvinWindow; });
+    QVLinkFinder::SetGorvinStarter([](const QStringList &urls) {
+        auto *window = new GorvinWindow;
+        window->repaint();
+        window->StartGorvinForURLs(urls);
+    });
     // The window opens itself, with its menu bar; nothing keeps a reference.
     LinkManager::Get();
 }

@@ -1,6 +1,11 @@
 // Starts the program's real start-up with a default window whose first timer event
 // throws, or a thread body that throws, as the first argument says ("event" or "thread").
+// It prints what the bug report shows and closes the report as a person would.
+#include <cstdio>
 #include <stdexcept>
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <QTimer>
 
@@ -29,6 +34,7 @@ public:
 protected:
     void OpenDefaultWindow() override
     {
+        closeTheBugReportWhenItShows();
         if (myWhere == QLatin1String("thread"))
             myThread.Start();
         else
@@ -36,6 +42,22 @@ protected:
     }
 
 private:
+    void closeTheBugReportWhenItShows()
+    {
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *message = window->findChild<QLineEdit *>(QStringLiteral("ErrorMessage"));
+                if (window->isVisible() && message) {
+                    std::printf("bug report: %s\n", qPrintable(message->text()));
+                    std::fflush(stdout);
+                    window->close();
+                }
+            }
+        });
+        poll->start(20);
+    }
+
     QString myWhere;
     FailingThread myThread;
 };

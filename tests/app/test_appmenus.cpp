@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include "foundation/menurouter.h"
 #include "mainwindow/gorvinwindow.h"
 #include "online/gorvinnetwatcher.h"
+#include "online/sendbugreport.h"
 #include "views/linkmanager.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
@@ -94,8 +96,8 @@ TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
     ScenarioStartup startup([](HarrowinApp &app) {
         EXPECT_EQ(app.MenuBar(), MenuBar1::Get());
         EXPECT_EQ(MenuHandlers::Find(&app)->Names(),
-            QStringList({ "FileNewGorvin", "GorvinNetWatchGorvinNet", "GorvinNetPublishmyLinks",
-                "WindowShowDrawer" }));
+            QStringList({ "FileNewGorvin", "AppleCheckUpdates", "GorvinNetWatchGorvinNet",
+                "GorvinNetPublishmyLinks", "kLFileCrawlsite", "WindowShowDrawer", "kLHelpFeedback" }));
 
         QStringList titles;
         for (QAction *menu : LinkManager::Get()->menuBar()->actions())
@@ -104,14 +106,11 @@ TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
             titles, QStringList({ "Tasks", "&Edit", "Gorvin", "Crawler", "GorvinNet", "Help" }));
 
         // Until their windows exist, the application's other items have no handler.
-        for (const char *name : { "AboutHarrowin", "EditPrefences", "AppleCheckUpdates", "HelpHelp",
-                 "kLFileCrawlsite", "kLHelpFeedback" }) {
+        for (const char *name : { "AboutHarrowin", "EditPrefences", "HelpHelp" }) {
             EXPECT_FALSE(item(name).Enabled()) << name;
         }
-        EXPECT_TRUE(item("FileNewGorvin").Enabled());
-        EXPECT_TRUE(item("GorvinNetWatchGorvinNet").Enabled());
-        EXPECT_TRUE(item("GorvinNetPublishmyLinks").Enabled());
-        EXPECT_TRUE(item("WindowShowDrawer").Enabled());
+        for (const QString &name : MenuHandlers::Find(&app)->Names())
+            EXPECT_TRUE(MenuBar1::Get()->Item(name).Enabled()) << name.toStdString();
         EXPECT_EQ(item("WindowShowDrawer").Caption(), "Activity");
         EXPECT_FALSE(item("GorvinNetPublishmyLinks").Checked());
     });
@@ -245,6 +244,12 @@ TEST(AppMenus, SharingChosenBeforeInitEndsThroughTheUnhandledPath)
             EXPECT_EQ(app.myGorvinNet(), nullptr);
             choose("GorvinNetPublishmyLinks");
             EXPECT_FALSE(item("GorvinNetPublishmyLinks").Checked());
+            // The bug report holds the failure; closing it ends the program.
+            SendBugReport *report = SendBugReport::Get();
+            ASSERT_TRUE(report->isVisible());
+            EXPECT_EQ(report->findChild<QLineEdit *>("ErrorMessage")->text().right(6), "'[NOE]");
+            EXPECT_EQ(prompts.log, QStringList({ severeError }));
+            report->close();
             EXPECT_EQ(prompts.log, QStringList({ severeError, "Quit: -1" }));
         },
         false);

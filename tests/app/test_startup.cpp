@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -9,6 +10,7 @@
 #include "app/startup.h"
 #include "foundation/qvglobals.h"
 #include "foundation/qvlogmanager.h"
+#include "online/sendbugreport.h"
 #include "platform/exceptions.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
@@ -96,7 +98,11 @@ TEST(Startup, AFailingStepEndsThroughTheUnhandledPathWithMinusOne)
         startup.failAt = step;
         EXPECT_EQ(startup.Run(), -1);
         EXPECT_EQ(prompts.log.first(), severeError);
-        EXPECT_FALSE(startup.steps.last().startsWith("loop"));
+        // After the failing step only the loop runs, for the message and the bug report.
+        const qsizetype failed = startup.steps.indexOf(step + (step == "types" ? "-" : "+"));
+        ASSERT_GE(failed, 0);
+        const QStringList after = step == "types" ? QStringList() : QStringList("loop+");
+        EXPECT_EQ(startup.steps.mid(failed + 1), after);
     }
 }
 
@@ -135,16 +141,47 @@ TEST(HarrowinApp, InitWithoutALogManagerTellsAndQuitsWithAFailureCode)
     EXPECT_EQ(app.theLogManager(), nullptr);
 }
 
-TEST(HarrowinApp, UnhandledExceptionTellsOnceAndQuits)
+TEST(HarrowinApp, UnhandledExceptionFillsTheBugReportAndQuitsWhenItCloses)
+{
+    struct Case
+    {
+        std::exception_ptr exception;
+        QString code;
+        QString message;
+    };
+    const Case cases[] = {
+        { std::make_exception_ptr(KeyNotFoundException("no such key", 12)), "12", "'no such key'[KNFE]" },
+        { std::make_exception_ptr(std::runtime_error("standard")), "0", "'standard'[GE]" },
+        { std::make_exception_ptr(42), "0", "''[GE]" },
+        { {}, "0", "''[GE]" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        RecordingPrompts prompts;
+        HarrowinApp app;
+        EXPECT_TRUE(app.UnhandledException(c.exception));
+        SendBugReport *report = SendBugReport::Get();
+        ASSERT_TRUE(report->isVisible());
+        EXPECT_TRUE(report->isModal());
+        EXPECT_EQ(report->findChild<QLineEdit *>("ErrorCode")->text(), c.code);
+        EXPECT_EQ(report->findChild<QLineEdit *>("ErrorMessage")->text(), c.message);
+        EXPECT_EQ(prompts.log, QStringList(severeError));
+        report->close();
+        EXPECT_EQ(prompts.log, QStringList({ severeError, "Quit: -1" }));
+        delete report;
+    }
+}
+
+TEST(HarrowinApp, AFailureWhileTellingTheLastOneQuitsAtOnce)
 {
     RecordingPrompts prompts;
     HarrowinApp app;
-    // A second failure while the first is being told ends the program without a new box.
     prompts.onMsgBox = [&](const QString &) {
         app.UnhandledException(std::make_exception_ptr(std::runtime_error("again")));
     };
     EXPECT_TRUE(app.UnhandledException({}));
-    EXPECT_EQ(prompts.log, QStringList({ severeError, "Quit: -1", "Quit: -1" }));
+    EXPECT_EQ(prompts.log, QStringList({ severeError, "Quit: -1" }));
+    delete SendBugReport::Get();
 }
 
 TEST(HarrowinApp, ExitsWithMinusOneWhenEventDispatchOrAThreadFails)
@@ -159,5 +196,7 @@ TEST(HarrowinApp, ExitsWithMinusOneWhenEventDispatchOrAThreadFails)
         EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(probe.exitCode(), 255) << output.toStdString();
         EXPECT_TRUE(output.contains("Due to a severe system error")) << output.toStdString();
+        const QString report = where == "event" ? "'probe'[NOE]" : "'thread failure'[GE]";
+        EXPECT_TRUE(output.contains("bug report: " + report)) << output.toStdString();
     }
 }
