@@ -1,0 +1,184 @@
+#include "mainwindow/gorvinprefswindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "foundation/qvapppreferences.h"
+#include "foundation/qvglobals.h"
+#include "mainwindow/layouttools.h"
+#include "mainwindow/tabpanel.h"
+#include "online/windowlayout.h"
+#include "platform/exceptions.h"
+#include "platform/singleinstance.h"
+#include "platform/value.h"
+#include "views/runguarded.h"
+
+namespace {
+
+const QSize layoutSize(512, 296);
+const QString enableUpdateCheck = QStringLiteral("enableUpdateCheck");
+const QString numberOfWorkers = QStringLiteral("numberOfWorkers");
+const QString fastScrollThumbnail = QStringLiteral("fastScrollThumbnail");
+constexpr std::int32_t workersWithoutRow = 5;
+
+QVAppPreferences &preferences()
+{
+    QVAppPreferences *preferences = QVGlobals::GetPreferences();
+    if (!preferences)
+        throw NilObjectException(QStringLiteral("The preferences do not exist yet"));
+    return *preferences;
+}
+
+// The number that a row's text reads as, the way every text converts to a number.
+double rowNumber(const QString &text)
+{
+    return Value(text).DoubleValue();
+}
+
+} // namespace
+
+// The layout's values (the row "30", the unticked boxes) are set before the handlers are
+// connected, so they never reach the preferences; loading then replaces them.
+GorvinPrefsWindow::GorvinPrefsWindow()
+{
+    setObjectName(QStringLiteral("GorvinPrefsWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    setWindowTitle(QStringLiteral("Preferences"));
+    LayoutTools::SetWindowLook(this);
+    WindowLayout layout(this, layoutSize);
+    TabPanel1 = layout.Place<TabPanel>("TabPanel1", { 20, 14, 472, 232 }, WindowLayout::AllEdges);
+    makeButtons(layout);
+    makeTabs(layout);
+    setFixedSize(layoutSize);
+    connectControls();
+    LoadValuesFromDisc();
+}
+
+GorvinPrefsWindow::~GorvinPrefsWindow() = default;
+
+GorvinPrefsWindow *GorvinPrefsWindow::Get()
+{
+    static SingleInstance<GorvinPrefsWindow> instance;
+    return instance.Get();
+}
+
+void GorvinPrefsWindow::makeButtons(WindowLayout &layout)
+{
+    SaveButton = layout.PushButton(
+        "SaveButton", { 389, 258, 103, 20 }, QStringLiteral("Close"), WindowLayout::RightBottom);
+    SaveButton->setDefault(true);
+    PushButton1 = layout.PushButton("PushButton1", { 20, 258, 133, 20 },
+        QStringLiteral("Revert to Defaults"), WindowLayout::LeftBottom);
+}
+
+void GorvinPrefsWindow::makeTabs(WindowLayout &layout)
+{
+    CheckBox1 = layout.Place<QCheckBox>("CheckBox1", { 48, 50, 429, 20 }, WindowLayout::LeftTop);
+    CheckBox1->setText(QStringLiteral("Check for updates when application starts"));
+    QLabel *connectionNote = layout.StaticText("StaticText12", { 42, 221, 428, 15 },
+        QStringLiteral("Requires an active internet connection."), Qt::AlignLeft,
+        WindowLayout::LeftRightBottom);
+    QFrame *line
+        = layout.Separator("Separator3", { 42, 205, 428, 4 }, WindowLayout::LeftRightBottom);
+    QLabel *workersLabel = layout.StaticText("StaticText1", { 48, 50, 188, 20 },
+        QStringLiteral("Number of paralllel Downloads"), Qt::AlignLeft, Qt::Edges());
+    NrOfWorkersPopup
+        = layout.Place<QComboBox>("NrOfWorkersPopup", { 248, 50, 101, 20 }, Qt::Edges());
+    NrOfWorkersPopup->addItems({ "5", "10", "20", "30" });
+    NrOfWorkersPopup->setCurrentIndex(3);
+    FastThumnailScrollCheckBox = layout.Place<QCheckBox>(
+        "FastThumnailScrollCheckBox", { 48, 50, 416, 20 }, WindowLayout::LeftTopRight);
+    FastThumnailScrollCheckBox->setText(QStringLiteral("Fast scrolling of thumbnail view."));
+    FastThumnailScrollCheckBox->setToolTip(QStringLiteral("If checked, doubles the scroll speed."));
+    TabPanel1->AddTab(QStringLiteral("User Interface"), { FastThumnailScrollCheckBox });
+    TabPanel1->AddTab(QStringLiteral("Internet"), { workersLabel, NrOfWorkersPopup });
+    TabPanel1->AddTab(QStringLiteral("Updates"), { CheckBox1, line, connectionNote });
+}
+
+// Boxes and the popup report changes made from code as well, as their handlers expect.
+void GorvinPrefsWindow::connectControls()
+{
+    connect(CheckBox1, &QCheckBox::toggled, this,
+        [this] { RunGuarded([this] { CheckBox1_Action(); }); });
+    connect(FastThumnailScrollCheckBox, &QCheckBox::toggled, this,
+        [this] { RunGuarded([this] { FastThumnailScrollCheckBox_Action(); }); });
+    connect(NrOfWorkersPopup, &QComboBox::currentIndexChanged, this,
+        [this] { RunGuarded([this] { NrOfWorkersPopup_Change(); }); });
+    connect(SaveButton, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { SaveButton_Action(); }); });
+    connect(PushButton1, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { PushButton1_Action(); }); });
+}
+
+// The default "5" never takes effect while the program runs, as start-up has stored the
+// key already; it stays for a store that lacks the key.
+void GorvinPrefsWindow::LoadValuesFromDisc()
+{
+    QVAppPreferences &stored = preferences();
+    stored.SetDefaultProperty(numberOfWorkers, QStringLiteral("5"));
+    CheckBox1_Open();
+    FastThumnailScrollCheckBox->setChecked(stored.GetProperty(fastScrollThumbnail).BooleanValue());
+    selectWorkersRow(stored.GetProperty(numberOfWorkers).IntegerValue());
+}
+
+// A stored number that no row offers shows, and so stores, the first row.
+void GorvinPrefsWindow::selectWorkersRow(int workers)
+{
+    NrOfWorkersPopup->setCurrentIndex(-1);
+    for (int row = 0; row < NrOfWorkersPopup->count(); ++row) {
+        if (double(workers) == rowNumber(NrOfWorkersPopup->itemText(row)))
+            NrOfWorkersPopup->setCurrentIndex(row);
+    }
+    if (NrOfWorkersPopup->currentIndex() < 0)
+        NrOfWorkersPopup->setCurrentIndex(0);
+}
+
+void GorvinPrefsWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        SaveButton->click();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void GorvinPrefsWindow::CheckBox1_Open()
+{
+    CheckBox1->setChecked(preferences().GetProperty(enableUpdateCheck).BooleanValue());
+}
+
+void GorvinPrefsWindow::CheckBox1_Action()
+{
+    preferences().SetProperty(enableUpdateCheck, CheckBox1->isChecked());
+}
+
+void GorvinPrefsWindow::FastThumnailScrollCheckBox_Action()
+{
+    preferences().SetProperty(fastScrollThumbnail, FastThumnailScrollCheckBox->isChecked());
+}
+
+// A row stores its number as a double; no row at all stores the integer 5.
+void GorvinPrefsWindow::NrOfWorkersPopup_Change()
+{
+    const QString text = NrOfWorkersPopup->currentText();
+    if (text.isEmpty())
+        preferences().SetProperty(numberOfWorkers, workersWithoutRow);
+    else
+        preferences().SetProperty(numberOfWorkers, rowNumber(text));
+}
+
+void GorvinPrefsWindow::SaveButton_Action()
+{
+    close();
+}
+
+// No confirmation; this also forgets the download folder, which main windows then ask for.
+void GorvinPrefsWindow::PushButton1_Action()
+{
+    preferences().ResetDefaults();
+    LoadValuesFromDisc();
+}
