@@ -18,6 +18,9 @@
 #include "crawler/discoverwindow.h"
 #include "download/workwindow.h"
 #include "mainwindow/gorvinwindow.h"
+#include "mainwindow/aboutbox.h"
+#include "mainwindow/gorvinprefswindow.h"
+#include "mainwindow/helpwindow.h"
 #include "online/checkversionwindow.h"
 #include "online/gorvinnetwatcher.h"
 #include "online/qvgorvinnet.h"
@@ -151,9 +154,24 @@ void HarrowinApp::FileNewGorvin_Action()
     new GorvinWindow;
 }
 
+void HarrowinApp::AboutHarrowin_Action()
+{
+    showInFront(AboutBox::Get());
+}
+
+void HarrowinApp::EditPrefences_Action()
+{
+    showInFront(GorvinPrefsWindow::Get());
+}
+
 void HarrowinApp::AppleCheckUpdates_Action()
 {
     showInFront(CheckVersionWindow::Get());
+}
+
+void HarrowinApp::HelpHelp_Action()
+{
+    showInFront(HelpWindow::Get());
 }
 
 void HarrowinApp::GorvinNetWatchGorvinNet_Action()

@@ -49,8 +49,11 @@ public:
 
     // Menu handlers, registered by item name at start-up.
     // Opens a new main window, which shows itself; none is kept.
+    void AboutHarrowin_Action();
     void FileNewGorvin_Action();
+    void EditPrefences_Action();
     void AppleCheckUpdates_Action();
+    void HelpHelp_Action();
     void GorvinNetWatchGorvinNet_Action();
     void GorvinNetPublishmyLinks_Action();
     void kLFileCrawlsite_Action();

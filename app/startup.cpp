@@ -110,8 +110,11 @@ std::unique_ptr<HarrowinApp> Startup::MakeApp()
 void Startup::RegisterMenuHandlers(HarrowinApp &app)
 {
     const std::pair<const char *, void (HarrowinApp::*)()> handlers[] = {
+        { "AboutHarrowin", &HarrowinApp::AboutHarrowin_Action },
         { "FileNewGorvin", &HarrowinApp::FileNewGorvin_Action },
+        { "EditPrefences", &HarrowinApp::EditPrefences_Action },
         { "AppleCheckUpdates", &HarrowinApp::AppleCheckUpdates_Action },
+        { "HelpHelp", &HarrowinApp::HelpHelp_Action },
         { "GorvinNetWatchGorvinNet", &HarrowinApp::GorvinNetWatchGorvinNet_Action },
         { "GorvinNetPublishmyLinks", &HarrowinApp::GorvinNetPublishmyLinks_Action },
         { "kLFileCrawlsite", &HarrowinApp::kLFileCrawlsite_Action },

@@ -22,7 +22,12 @@
 #include "foundation/menuhandlers.h"
 #include "foundation/menurouter.h"
 #include "mainwindow/gorvinwindow.h"
+#include "mainwindow/aboutbox.h"
+#include "mainwindow/gorvinprefswindow.h"
+#include "mainwindow/helpwindow.h"
+#include "online/checkversionwindow.h"
 #include "online/gorvinnetwatcher.h"
+#include "online/sendfeedback.h"
 #include "online/sendbugreport.h"
 #include "views/linkmanager.h"
 #include "tests/support/qtprinters.h"
@@ -96,8 +101,9 @@ TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
     ScenarioStartup startup([](HarrowinApp &app) {
         EXPECT_EQ(app.MenuBar(), MenuBar1::Get());
         EXPECT_EQ(MenuHandlers::Find(&app)->Names(),
-            QStringList({ "FileNewGorvin", "AppleCheckUpdates", "GorvinNetWatchGorvinNet",
-                "GorvinNetPublishmyLinks", "kLFileCrawlsite", "WindowShowDrawer", "kLHelpFeedback" }));
+            QStringList({ "AboutHarrowin", "FileNewGorvin", "EditPrefences", "AppleCheckUpdates",
+                "HelpHelp", "GorvinNetWatchGorvinNet", "GorvinNetPublishmyLinks", "kLFileCrawlsite",
+                "WindowShowDrawer", "kLHelpFeedback" }));
 
         QStringList titles;
         for (QAction *menu : LinkManager::Get()->menuBar()->actions())
@@ -105,10 +111,6 @@ TEST(AppMenus, StartUpGivesTheMenuBarToTheAppAndTheDefaultWindow)
         EXPECT_EQ(
             titles, QStringList({ "Tasks", "&Edit", "Gorvin", "Crawler", "GorvinNet", "Help" }));
 
-        // Until their windows exist, the application's other items have no handler.
-        for (const char *name : { "AboutHarrowin", "EditPrefences", "HelpHelp" }) {
-            EXPECT_FALSE(item(name).Enabled()) << name;
-        }
         for (const QString &name : MenuHandlers::Find(&app)->Names())
             EXPECT_TRUE(MenuBar1::Get()->Item(name).Enabled()) << name.toStdString();
         EXPECT_EQ(item("WindowShowDrawer").Caption(), "Activity");
@@ -136,16 +138,27 @@ TEST(AppMenus, ActivateGorvinNetFlipsSharingAndItsCheckMark)
     EXPECT_EQ(startup.Run(), 0);
 }
 
-TEST(AppMenus, WatchGorvinNetShowsTheOneWatcher)
+TEST(AppMenus, EachOneWindowCommandShowsItsOneWindow)
 {
     RecordingPrompts prompts;
     ScenarioStartup startup([](HarrowinApp &) {
-        choose("GorvinNetWatchGorvinNet");
-        GorvinNetWatcher *watcher = GorvinNetWatcher::Get();
-        EXPECT_TRUE(watcher->isVisible());
-        choose("GorvinNetWatchGorvinNet");
-        EXPECT_EQ(GorvinNetWatcher::Get(), watcher);
-        delete watcher;
+        const std::pair<const char *, std::function<QWidget *()>> commands[] = {
+            { "AboutHarrowin", [] { return AboutBox::Get(); } },
+            { "EditPrefences", [] { return GorvinPrefsWindow::Get(); } },
+            { "AppleCheckUpdates", [] { return CheckVersionWindow::Get(); } },
+            { "HelpHelp", [] { return HelpWindow::Get(); } },
+            { "GorvinNetWatchGorvinNet", [] { return GorvinNetWatcher::Get(); } },
+            { "kLHelpFeedback", [] { return SendFeedback::Get(); } },
+        };
+        for (const auto &[name, window] : commands) {
+            SCOPED_TRACE(name);
+            choose(name);
+            QWidget *const shown = window();
+            EXPECT_TRUE(shown->isVisible());
+            choose(name);
+            EXPECT_EQ(window(), shown);
+            delete shown;
+        }
     });
     EXPECT_EQ(startup.Run(), 0);
 }
