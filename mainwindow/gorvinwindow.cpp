@@ -16,7 +16,6 @@
 #include "mainwindow/downloadfolderpreference.h"
 #include "mainwindow/picturefile.h"
 #include "mainwindow/previewcanvas.h"
-#include "mainwindow/qvsgraphics.h"
 #include "mainwindow/qvthumbnailview.h"
 #include "mainwindow/slideshowwindow.h"
 #include "platform/folderitem.h"
@@ -298,14 +297,11 @@ void GorvinWindow::PreviewPicture(const QImage &picture, const std::shared_ptr<F
 {
     if (myClosed || !myEnablePreview || picture.isNull())
         return;
-    QImage shown = mySizeToFit ? QVSGraphics::ShrinkPictureToBounds(
-                       picture, my.MainCanvas->width(), my.MainCanvas->height())
-                               : picture;
     if (file)
         my.CurrentFileField->setText(file->Name());
     myCurrentPictureFile = file;
-    my.HelpPreviewCanvasText->setVisible(shown.isNull());
-    my.MainCanvas->SetPicture(std::move(shown));
+    my.HelpPreviewCanvasText->hide();
+    my.MainCanvas->SetPicture(picture, mySizeToFit);
 }
 
 void GorvinWindow::PreviewPicture(const std::shared_ptr<FolderItem> &file)

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "mainwindow/qvsgraphics.h"
+
 namespace {
 
 const QColor ground(0xFA, 0xFA, 0xFA);
@@ -23,9 +25,19 @@ PreviewCanvas::PreviewCanvas(QWidget *parent)
 
 PreviewCanvas::~PreviewCanvas() = default;
 
-void PreviewCanvas::SetPicture(QImage picture)
+const QImage &PreviewCanvas::Picture() const
+{
+    if (myFitPending) {
+        myFitPending = false;
+        myPicture = QVSGraphics::ShrinkPictureToBounds(myPicture, width(), height());
+    }
+    return myPicture;
+}
+
+void PreviewCanvas::SetPicture(QImage picture, bool fit)
 {
     myPicture = std::move(picture);
+    myFitPending = fit;
     update();
 }
 
@@ -41,10 +53,10 @@ void PreviewCanvas::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), ground);
     painter.setPen(frame);
     painter.setBrush(Qt::NoBrush);
-    if (!myPicture.isNull()) {
-        const QPoint origin = PictureOrigin(myPicture.size());
-        painter.drawImage(origin, myPicture);
-        outline(painter, QRect(origin, myPicture.size()));
+    if (const QImage &picture = Picture(); !picture.isNull()) {
+        const QPoint origin = PictureOrigin(picture.size());
+        painter.drawImage(origin, picture);
+        outline(painter, QRect(origin, picture.size()));
     }
     outline(painter, rect());
 }

@@ -5,7 +5,9 @@
 
 // The preview of a main window: a light ground with a grey frame, and the picture on show
 // at its own size, centred and framed (a picture larger than the canvas is cut at its
-// edges).
+// edges). A picture to be fitted to the canvas is fitted once, when it is first painted or
+// asked for: pictures may arrive by the hundred a second, and only those that come to be
+// shown are worth scaling.
 class PreviewCanvas final : public QWidget
 {
     Q_OBJECT
@@ -15,8 +17,11 @@ public:
     explicit PreviewCanvas(QWidget *parent = nullptr);
     ~PreviewCanvas() override;
 
-    const QImage &Picture() const { return myPicture; }
-    void SetPicture(QImage picture);
+    // The picture on show.
+    const QImage &Picture() const;
+    // Shows the picture, fitted to the canvas by QVSGraphics::ShrinkPictureToBounds when fit
+    // is set.
+    void SetPicture(QImage picture, bool fit);
 
     // Where a picture of that size sits in the canvas.
     QPoint PictureOrigin(QSize picture) const;
@@ -25,5 +30,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage myPicture;
+    mutable QImage myPicture;
+    mutable bool myFitPending = false;
 };

@@ -5,6 +5,25 @@
 #include <QPainter>
 
 namespace QVSGraphics {
+namespace {
+
+// A smooth reduction reads every pixel of the source, and for a picture of megapixels Qt
+// spreads it over the shared thread pool, where it competes with the decoding of the next
+// downloads. A picture more than four times the box on both sides is first sampled down to
+// four times the box; the smooth reduction of that averages sixteen samples into each pixel
+// at a small part of the cost.
+constexpr int oversampling = 4;
+
+QImage smoothScaled(const QImage &source, QSize size)
+{
+    const QSize sampled = size * oversampling;
+    if (source.width() <= sampled.width() || source.height() <= sampled.height())
+        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return source.scaled(sampled, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
 
 QSize ShrinkSizeToBounds(QSize source, int maxWidth, int maxHeight)
 {
@@ -30,7 +49,7 @@ QImage ShrinkPictureToBounds(const QImage &source, int maxWidth, int maxHeight)
         return {};
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    painter.drawImage(0, 0, source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter.drawImage(0, 0, smoothScaled(source, size));
     return picture;
 }
 

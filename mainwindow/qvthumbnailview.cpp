@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "mainwindow/qvsgraphics.h"
-
 namespace {
 
 const QColor background(0xE1, 0xEB, 0xFF);
@@ -38,11 +36,9 @@ void QVThumbnailView::AddPicture(const std::shared_ptr<FolderItem> &file, const 
         return;
     if (std::find(myPictureFIs->begin(), myPictureFIs->end(), file) != myPictureFIs->end())
         return;
-    QImage thumbnail = QVSGraphics::ShrinkPictureToBounds(picture, ThumbnailBound, ThumbnailBound);
-    if (thumbnail.isNull())
+    if (!myThumbnails.Add(picture))
         return;
     myPictureFIs->push_back(file);
-    myThumbnails.push_back(std::move(thumbnail));
     if (myCountField)
         myCountField->setText(
             QString::number(myPictureFIs->size()) + QStringLiteral(" thumbnails"));
@@ -54,25 +50,29 @@ void QVThumbnailView::AttachCountField(QLabel *field)
     myCountField = field;
 }
 
-void QVThumbnailView::DrawThumbnails(QPainter &g) const
+void QVThumbnailView::DrawThumbnails(QPainter &g)
 {
     g.fillRect(rect(), background);
-    for (int i = 0; i < int(myThumbnails.size()); ++i)
-        DrawOneThumbnail(g, i, myDeltaX);
+    std::vector<int> shown;
+    for (int i = 0; i < myThumbnails.Count(); ++i) {
+        if (DrawOneThumbnail(g, i, myDeltaX))
+            shown.push_back(i);
+    }
+    myThumbnails.KeepDecodedOnly(shown);
 }
 
-void QVThumbnailView::DrawOneThumbnail(QPainter &g, int index, int offset) const
+bool QVThumbnailView::DrawOneThumbnail(QPainter &g, int index, int offset)
 {
-    if (index < 0 || index >= int(myThumbnails.size()))
-        return;
-    const QImage &thumbnail = myThumbnails[size_t(index)];
-    const int w = thumbnail.width();
-    const int h = thumbnail.height();
+    if (index < 0 || index >= myThumbnails.Count())
+        return false;
+    const QSize size = myThumbnails.Size(index);
+    const int w = size.width();
+    const int h = size.height();
     const double slotLeft = GetThumbnailX(index) - w / 2.0 + offset;
     const int left = int(slotLeft);
     if (left + w < 1 || left >= width())
-        return;
-    g.drawImage(left, int(centreY - h / 2.0), thumbnail);
+        return false;
+    g.drawImage(left, int(centreY - h / 2.0), myThumbnails.Picture(index));
 
     const int badgeTop = height() - badgeHeight;
     g.setRenderHint(QPainter::Antialiasing);
@@ -89,6 +89,7 @@ void QVThumbnailView::DrawOneThumbnail(QPainter &g, int index, int offset) const
     const double textLeft = slotLeft + badgeWidth / 2.0 - metrics.horizontalAdvance(number) / 2.0;
     const double baseline = height() - badgeTextRise + metrics.height() / 2.0;
     g.drawText(int(textLeft), int(baseline), number);
+    return true;
 }
 
 void QVThumbnailView::ShiftHorizontal(int dx)
@@ -103,7 +104,7 @@ void QVThumbnailView::ShiftHorizontalTo(int x)
         myDeltaX = LargestOffset;
     } else {
         // The last slot's centre stays at or right of width - 80.
-        const int last = GetThumbnailX(int(myThumbnails.size()) - 1);
+        const int last = GetThumbnailX(myThumbnails.Count() - 1);
         if (last + myDeltaX < width() - rightStop)
             myDeltaX = width() - rightStop - last;
     }
@@ -124,11 +125,6 @@ std::shared_ptr<FolderItem> QVThumbnailView::FindPicture(int x, int) const
             return (*myPictureFIs)[i];
     }
     return nullptr;
-}
-
-const QImage &QVThumbnailView::Thumbnail(int index) const
-{
-    return myThumbnails.at(size_t(index));
 }
 
 void QVThumbnailView::paintEvent(QPaintEvent *)

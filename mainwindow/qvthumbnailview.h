@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "download/gorvinwindowinterface.h"
+#include "mainwindow/thumbnailstore.h"
 
 class FolderItem;
 class QLabel;
@@ -28,7 +29,7 @@ class QVThumbnailView final : public QWidget, public ThumbnailStrip
 
 public:
     static constexpr int SlotPitch = 88;
-    static constexpr int ThumbnailBound = 80;
+    static constexpr int ThumbnailBound = ThumbnailStore::Bound;
     static constexpr int LargestOffset = 40;
 
     explicit QVThumbnailView(QWidget *parent = nullptr);
@@ -42,8 +43,9 @@ public:
     void AttachCountField(QLabel *field);
 
     // Paints the background and every thumbnail that lies within the width, with its badge.
-    void DrawThumbnails(QPainter &g) const;
-    void DrawOneThumbnail(QPainter &g, int index, int offset) const;
+    void DrawThumbnails(QPainter &g);
+    // Draws the thumbnail and its badge; false when it lies wholly outside the strip.
+    bool DrawOneThumbnail(QPainter &g, int index, int offset);
 
     // Scrolls by dx pixels or to the offset x, kept between the right stop and 40.
     void ShiftHorizontal(int dx);
@@ -56,14 +58,14 @@ public:
     // The file whose slot lies under x (strictly within 40 of its centre), or null.
     std::shared_ptr<FolderItem> FindPicture(int x, int y) const;
     const std::shared_ptr<PictureFileList> &PictureFIs() const { return myPictureFIs; }
-    const QImage &Thumbnail(int index) const;
+    const QImage &Thumbnail(int index) { return myThumbnails.Picture(index); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     std::shared_ptr<PictureFileList> myPictureFIs = std::make_shared<PictureFileList>();
-    std::vector<QImage> myThumbnails; // parallel to myPictureFIs
+    ThumbnailStore myThumbnails; // parallel to myPictureFIs
     int myDeltaX = 0;
     QPointer<QLabel> myCountField;
 };

@@ -77,16 +77,25 @@ TEST(ShrinkPictureToBounds, GivesANewPictureWithTransparencyOnWhite)
     EXPECT_EQ(source.pixelColor(70, 40).alpha(), 0);
 }
 
-TEST(ShrinkPictureToBounds, ReducesALargePictureSmoothly)
+TEST(ShrinkPictureToBounds, ReducesALargePictureInPlaceAndSmoothly)
 {
-    // Stripes one pixel wide average to grey; sampling every sixteenth pixel would not.
-    QImage stripes(1280, 960, QImage::Format_RGB32);
-    for (int x = 0; x < stripes.width(); ++x)
-        for (int y = 0; y < stripes.height(); ++y)
-            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-    const QImage thumbnail = QVSGraphics::ShrinkPictureToBounds(stripes, 80, 80);
-    ASSERT_EQ(thumbnail.size(), QSize(80, 60));
-    const int grey = qGray(thumbnail.pixel(40, 30));
-    EXPECT_GT(grey, 64);
-    EXPECT_LT(grey, 192);
+    // Across the picture the grey goes from 64 to 192 under coarse noise of up to 60 either
+    // way; each thumbnail pixel keeps the grey of its place, the noise averaged away (a
+    // pixel taken from one spot of the source would miss it by up to 60).
+    QImage gradient(2400, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(gradient.scanLine(y));
+        for (int x = 0; x < gradient.width(); ++x) {
+            const quint32 hash = (quint32(x) * 7919u + quint32(y) * 104729u) * 2654435761u;
+            const int grey = 64 + 128 * x / gradient.width() + int((hash >> 16) % 121) - 60;
+            line[x] = qRgb(grey, grey, grey);
+        }
+    }
+    const QImage thumbnail = QVSGraphics::ShrinkPictureToBounds(gradient, 80, 80);
+    ASSERT_EQ(thumbnail.size(), QSize(80, 40));
+    for (int x = 0; x < 80; ++x) {
+        const double expected = 64 + 128.0 * (x + 0.5) / 80;
+        for (int y = 0; y < 40; y += 3)
+            EXPECT_NEAR(qGray(thumbnail.pixel(x, y)), expected, 30) << x << "," << y;
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -14,6 +16,17 @@ QImage picture(int width, int height)
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     return picture;
+}
+
+// Thumbnails are kept as JPEG: a flat colour comes back within a step or two.
+::testing::AssertionResult showsThumbnail(const QImage &shown, int x, int y)
+{
+    const QColor pixel = shown.pixelColor(x, y);
+    const QColor green(Qt::darkGreen);
+    if (std::abs(pixel.red() - green.red()) <= 4 && std::abs(pixel.green() - green.green()) <= 4
+        && std::abs(pixel.blue() - green.blue()) <= 4)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << x << "," << y << " is " << pixel.name().toStdString();
 }
 
 std::shared_ptr<FolderItem> file(const QString &name)
@@ -146,11 +159,11 @@ TEST_F(Strip, PaintsTheBackgroundThumbnailsAndBadges)
     strip.ShiftHorizontalTo(41);
     const QImage shown = strip.grab().toImage();
     EXPECT_EQ(shown.pixelColor(80, 9), background);
-    EXPECT_EQ(shown.pixelColor(80, 10), QColor(Qt::darkGreen));
-    EXPECT_EQ(shown.pixelColor(80, 69), QColor(Qt::darkGreen));
+    EXPECT_TRUE(showsThumbnail(shown, 80, 10));
+    EXPECT_TRUE(showsThumbnail(shown, 80, 69));
     EXPECT_EQ(shown.pixelColor(80, 70), background);
     EXPECT_EQ(shown.pixelColor(39, 40), background);
-    EXPECT_EQ(shown.pixelColor(40, 40), QColor(Qt::darkGreen));
+    EXPECT_TRUE(showsThumbnail(shown, 40, 40));
     EXPECT_EQ(shown.pixelColor(43, 97), badge);
     EXPECT_EQ(shown.pixelColor(61, 97), badge);
     EXPECT_EQ(shown.pixelColor(65, 97), background);
@@ -168,7 +181,7 @@ TEST_F(Strip, DrawsThumbnailsCutAtBothEdges)
     // Offset -130: slot 1 spans -42 to 38, slot 6 398 to 478; both show their inner part.
     strip.ShiftHorizontalTo(-130);
     const QImage shown = strip.grab().toImage();
-    EXPECT_EQ(shown.pixelColor(0, 40), QColor(Qt::darkGreen));
-    EXPECT_EQ(shown.pixelColor(433, 40), QColor(Qt::darkGreen));
+    EXPECT_TRUE(showsThumbnail(shown, 0, 40));
+    EXPECT_TRUE(showsThumbnail(shown, 433, 40));
     EXPECT_EQ(shown.pixelColor(49, 97), QColor(0x99, 0x99, 0x99)) << "the badge of slot 2";
 }
