@@ -1,19 +1,25 @@
-// harrowin-bench PATTERN FOLDER WORKERS
+// harrowin-bench [--window] PATTERN FOLDER WORKERS
 //
 // Downloads the links of PATTERN into FOLDER with a pool of WORKERS, through the real download
 // manager and workers and a main window without widgets, then prints the files kept, the
-// seconds from the start of the expansion to the last worker's end, and the peak memory.
-// PATTERN may hold several link patterns separated by blanks (a link holds none); they are
-// started one after the other and run as one.
+// pictures that reached the window, the seconds from the start of the expansion to the last
+// worker's end, and the peak memory. PATTERN may hold several link patterns separated by
+// blanks (a link holds none); they are started one after the other and run as one.
+//
+// With --window the run goes through the program's real main window instead, with its
+// preview and thumbnail strip, on the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise.
 #include <cstdio>
+#include <memory>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "bench/benchwindow.h"
+#include "bench/mainwindowrun.h"
 #include "download/qvgorvinmanager.h"
 #include "platform/folderitem.h"
 
@@ -32,26 +38,16 @@ double peakMegabytes()
 
 int usage()
 {
-    std::fputs("usage: harrowin-bench PATTERN FOLDER WORKERS\n", stderr);
+    std::fputs("usage: harrowin-bench [--window] PATTERN FOLDER WORKERS\n", stderr);
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+BenchRun runHeadless(const QStringList &patterns, const QString &folder, int workers)
 {
-    // No platform plugin: the engine needs no display.
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    bool numeric = false;
-    const int workers = arguments.value(3).toInt(&numeric);
-    if (arguments.size() != 4 || !numeric || workers < 1 || !QDir(arguments.at(2)).exists())
-        return usage();
-
     QElapsedTimer clock;
-    double seconds = 0;
+    BenchRun run;
     auto *window = new BenchWindow([&] {
-        seconds = clock.nsecsElapsed() / 1e9;
+        run.seconds = clock.nsecsElapsed() / 1e9;
         // Queued: a refused pattern ends the run before the event loop has started.
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
@@ -59,16 +55,42 @@ int main(int argc, char **argv)
     auto *manager = new QVGorvinManager();
     manager->Constructor(window);
     manager->Initialize(workers);
-    manager->SetLocalDirectory(std::make_shared<FolderItem>(arguments.at(2)));
+    manager->SetLocalDirectory(std::make_shared<FolderItem>(folder));
     clock.start();
-    for (const QString &pattern : arguments.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString &pattern : patterns)
         manager->EvalMatchURL(pattern);
     QCoreApplication::exec();
-    const int shown = window->previews;
+    run.shown = window->previews;
     delete window;
+    return run;
+}
 
-    const qsizetype kept = QDir(arguments.at(2)).entryList(QDir::Files).size();
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool inMainWindow = argc > 1 && qstrcmp(argv[1], "--window") == 0;
+    if (inMainWindow && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless, with no platform plugin: the engine needs no display.
+    const std::unique_ptr<QCoreApplication> app = inMainWindow
+        ? std::make_unique<QApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList arguments = app->arguments();
+    if (inMainWindow)
+        arguments.removeAt(1);
+    bool numeric = false;
+    const int workers = arguments.value(3).toInt(&numeric);
+    if (arguments.size() != 4 || !numeric || workers < 1 || !QDir(arguments.at(2)).exists())
+        return usage();
+
+    const QStringList patterns = arguments.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString folder = QDir(arguments.at(2)).absolutePath();
+    const BenchRun run = inMainWindow ? RunInMainWindow(patterns, folder, workers)
+                                      : runHeadless(patterns, folder, workers);
+
+    const qsizetype kept = QDir(folder).entryList(QDir::Files).size();
     std::printf("files kept: %lld\npictures shown: %d\nseconds: %.3f\npeak memory: %.1f MB\n",
-        static_cast<long long>(kept), shown, seconds, peakMegabytes());
+        static_cast<long long>(kept), run.shown, run.seconds, peakMegabytes());
     return 0;
 }

@@ -8,6 +8,8 @@
 # RUNS times (default 5) with each tool, WORKERS at a time (default 20): harrowin-bench
 # (the real manager and workers, headless), curl -Z with URL globbing, and wget under
 # xargs -P. Prints each tool's median wall time, the ratios, and Harrowin's peak memory.
+# With HARROWIN_BENCH_WINDOW=1 harrowin-bench runs in the program's real main window (on the
+# offscreen platform), with its preview and thumbnail strip.
 # Installs what is missing (with sudo when not root); builds into $HARROWIN_BENCH_BUILD
 # (default build/bench).
 set -euo pipefail
@@ -110,7 +112,11 @@ timed() { # name command...
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
 
-run_harrowin() { /usr/bin/time -v "$build/bin/harrowin-bench" "$pattern" "$work/out" "$workers"; }
+window_option=()
+[ "${HARROWIN_BENCH_WINDOW:-0}" = 1 ] && window_option=(--window)
+run_harrowin() {
+  /usr/bin/time -v "$build/bin/harrowin-bench" "${window_option[@]}" "$pattern" "$work/out" "$workers"
+}
 run_curl() { curl -s -S -Z --parallel-max "$workers" -o "$work/out/p#1.jpg" "$server/p[$first-$last].jpg"; }
 run_wget() {
   seq -f "$server/p%0${width}g.jpg" 0 $((count - 1)) |
@@ -129,7 +135,7 @@ for tool in harrowin curl wget; do
   done
 done
 
-echo "$count pictures of $(stat -c %s "$work/picture.jpg") bytes, $workers at a time, median of $runs runs"
+echo "$count pictures of $(stat -c %s "$work/picture.jpg") bytes, $workers at a time, median of $runs runs${window_option:+, harrowin in its main window}"
 for tool in harrowin curl wget; do
   printf '%-9s %8.3f s\n' "$tool" "$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)"
 done
