@@ -23,13 +23,13 @@ public:
     // is set.
     void SetPicture(QImage picture, bool fit);
 
-    // Where a picture of that size sits in the canvas.
-    QPoint PictureOrigin(QSize picture) const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Where a picture of that size sits in the canvas: centred.
+    QPoint PictureOrigin(QSize picture) const;
+
     mutable QImage myPicture;
     mutable bool myFitPending = false;
 };
