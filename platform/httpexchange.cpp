@@ -74,15 +74,19 @@ void HttpExchange::drain()
     // A reply that Qt has aborted on its time-out is closed and holds nothing more.
     if (myFailed || !myReply->isOpen())
         return;
-    const QByteArray bytes = myReply->readAll();
-    if (bytes.isEmpty())
-        return;
-    if (myKeepsBody) {
-        myResult.body += bytes;
-        return;
+    // Moderate pieces through one buffer: reading a whole large body at once costs a big
+    // allocation per file, which fragments the heap over a long series.
+    constexpr qint64 pieceSize = 64 * 1024;
+    char piece[pieceSize];
+    qint64 read = 0;
+    while ((read = myReply->read(piece, pieceSize)) > 0) {
+        if (myKeepsBody) {
+            myResult.body.append(piece, read);
+        } else if (!mySink || mySink->write(piece, read) != read) {
+            abort(HttpError::WriteFailed, tr("The body could not be written"));
+            return;
+        }
     }
-    if (!mySink || mySink->write(bytes) != bytes.size())
-        abort(HttpError::WriteFailed, tr("The body could not be written"));
 }
 
 bool HttpExchange::flushSink()
