@@ -11,29 +11,18 @@
 #include "crawler/qvlinkfinder.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
+#include "foundation/windowlayout.h"
 #include "platform/prompts.h"
-#include "views/controlanchors.h"
 #include "views/qveditfield.h"
 #include "views/runguarded.h"
 
 namespace {
 
 const QSize contentSize(551, 464);
-const QColor backgroundColour(0xE3, 0xE3, 0xE3);
 const QColor oddRowColour(0xE1, 0xEB, 0xFF);
 const QString start = QStringLiteral("Start");
 const QString stop = QStringLiteral("Stop");
 const QString waiting = QStringLiteral("Wait...");
-
-constexpr Qt::Edges leftTop = Qt::LeftEdge | Qt::TopEdge;
-constexpr Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
-
-void setColour(QWidget *control, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(role, colour);
-    control->setPalette(palette);
-}
 
 } // namespace
 
@@ -43,10 +32,13 @@ DiscoverWindow::DiscoverWindow()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Site Crawler"));
     MenuBar1::Get()->InstallOn(this);
-    setCentralWidget(makeContent());
-    makeFieldAndList();
-    makeStatusTexts();
-    makeButtonsAndScope();
+    auto *content = new QWidget(this);
+    WindowLayout::SetWindowLook(content);
+    WindowLayout layout(content, contentSize);
+    setCentralWidget(content);
+    makeFieldAndList(layout);
+    makeStatusTexts(layout);
+    makeButtonsAndScope(layout);
     resize(contentSize.width(), contentSize.height() + menuBar()->sizeHint().height());
     LocalityOptionControl_Open();
     connectControls();
@@ -66,44 +58,17 @@ void DiscoverWindow::FinderRelease::operator()(QVLinkFinder *finder) const
     connect(finder, &CoThread::Finished, finder, &QObject::deleteLater);
 }
 
-template <typename Control>
-Control *DiscoverWindow::place(const char *name, const QRect &rect, Qt::Edges anchors)
+void DiscoverWindow::makeFieldAndList(WindowLayout &layout)
 {
-    auto *control = new Control(centralWidget());
-    control->setObjectName(QLatin1String(name));
-    myAnchors->Place(control, rect, anchors);
-    return control;
-}
-
-QWidget *DiscoverWindow::makeContent()
-{
-    auto *content = new QWidget(this);
-    setColour(content, QPalette::Window, backgroundColour);
-    content->setAutoFillBackground(true);
-    // Size 12 in the pixels that the layout is measured in, so the rectangles hold the texts.
-    QFont font = content->font();
-    font.setPixelSize(12);
-    content->setFont(font);
-    content->setMinimumSize(64, 64);
-    content->setMaximumSize(32000, 32000);
-    content->resize(contentSize);
-    myAnchors = new ControlAnchors(content, contentSize);
-    return content;
-}
-
-void DiscoverWindow::makeFieldAndList()
-{
-    URLField = place<QVEditField>("URLField", { 82, 10, 449, 21 }, leftTopRight);
+    URLField
+        = layout.Place<QVEditField>("URLField", { 82, 10, 449, 21 }, WindowLayout::LeftTopRight);
     URLField->setToolTip(QStringLiteral(
         "URL of the page to start crawling.\n\nThe application starts crawling at this URL, "
         "searches for images and moves on to links found on this page."));
-    setColour(URLField, QPalette::Text, Qt::black);
-    setColour(URLField, QPalette::Base, Qt::white);
-    auto *separator = place<QFrame>("Separator1", { 0, 76, 551, 4 }, leftTopRight);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
+    WindowLayout::SetBlackOnWhite(URLField);
+    layout.Separator("Separator1", { 0, 76, 551, 4 }, WindowLayout::LeftTopRight);
     LinkListBox
-        = place<QListWidget>("LinkListBox", { 0, 137, 551, 288 }, leftTopRight | Qt::BottomEdge);
+        = layout.Place<QListWidget>("LinkListBox", { 0, 137, 551, 288 }, WindowLayout::AllEdges);
     LinkListBox->setToolTip(QStringLiteral("Discovered media links/URLs.\n\nDouble-click to "
                                            "open an item using your favorite browser."));
     LinkListBox->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -113,45 +78,45 @@ void DiscoverWindow::makeFieldAndList()
     LinkListBox->setDragDropMode(QAbstractItemView::NoDragDrop);
     // Rows alternate from a white first row; the selection is drawn over them.
     LinkListBox->setAlternatingRowColors(true);
-    setColour(LinkListBox, QPalette::Base, Qt::white);
-    setColour(LinkListBox, QPalette::AlternateBase, oddRowColour);
+    WindowLayout::SetColour(LinkListBox, QPalette::Base, Qt::white);
+    WindowLayout::SetColour(LinkListBox, QPalette::AlternateBase, oddRowColour);
 }
 
-void DiscoverWindow::makeStatusTexts()
+void DiscoverWindow::makeStatusTexts(WindowLayout &layout)
 {
-    CurrentURLField = place<QLabel>("CurrentURLField", { 20, 87, 458, 20 }, leftTopRight);
+    CurrentURLField
+        = layout.Place<QLabel>("CurrentURLField", { 20, 87, 458, 20 }, WindowLayout::LeftTopRight);
     CurrentURLField->setText(QStringLiteral("Idle"));
     CurrentURLField->setToolTip(QStringLiteral("Current page link/URL"));
-    CounterInfoField = place<QLabel>(
-        "CounterInfoField", { 134, 436, 397, 20 }, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+    CounterInfoField = layout.Place<QLabel>(
+        "CounterInfoField", { 134, 436, 397, 20 }, WindowLayout::LeftRightBottom);
     CounterInfoField->setText(QStringLiteral(" "));
     CounterInfoField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    MainChasingArrows = place<QProgressBar>(
-        "MainChasingArrows", { 515, 87, 16, 16 }, Qt::TopEdge | Qt::RightEdge);
-    MainChasingArrows->setRange(0, 0); // busy: no progress to show, only motion
-    MainChasingArrows->setTextVisible(false);
-    MainChasingArrows->hide();
-    InnerURLField = place<QLabel>("InnerURLField", { 34, 104, 492, 21 }, leftTopRight);
+    MainChasingArrows
+        = layout.BusyIndicator("MainChasingArrows", { 515, 87, 16, 16 }, WindowLayout::TopRight);
+    InnerURLField
+        = layout.Place<QLabel>("InnerURLField", { 34, 104, 492, 21 }, WindowLayout::LeftTopRight);
     InnerURLField->setText(QStringLiteral("Idle"));
     InnerURLField->setToolTip(QStringLiteral("Discovered link of current page"));
-    place<QLabel>("StaticText2", { 20, 104, 18, 21 }, leftTopRight)->setText(QStringLiteral("..."));
+    layout.Place<QLabel>("StaticText2", { 20, 104, 18, 21 }, WindowLayout::LeftTopRight)
+        ->setText(QStringLiteral("..."));
 }
 
-void DiscoverWindow::makeButtonsAndScope()
+void DiscoverWindow::makeButtonsAndScope(WindowLayout &layout)
 {
-    DownloadButton
-        = place<QPushButton>("DownloadButton", { 10, 436, 102, 22 }, Qt::LeftEdge | Qt::BottomEdge);
-    DownloadButton->setText(QStringLiteral("Download"));
+    DownloadButton = layout.PushButton("DownloadButton", { 10, 436, 102, 22 },
+        QStringLiteral("Download"), WindowLayout::LeftBottom);
     DownloadButton->setToolTip(QStringLiteral("Downloads all discovered items."));
     DownloadButton->setEnabled(false);
-    StartButton = place<QPushButton>("StartButton", { 10, 10, 60, 22 }, leftTop);
-    StartButton->setText(start);
+    StartButton
+        = layout.PushButton("StartButton", { 10, 10, 60, 22 }, start, WindowLayout::LeftTop);
     StartButton->setToolTip(QStringLiteral("Starts the crawling process."));
     StartButton->setEnabled(false);
     for (QPushButton *button : { DownloadButton, StartButton })
         button->setFocusPolicy(Qt::NoFocus);
-    LocalityOptionControl = place<QComboBox>("LocalityOptionControl", { 82, 44, 221, 20 }, leftTop);
-    auto *label = place<QLabel>("StaticText1", { 10, 44, 60, 20 }, leftTop);
+    LocalityOptionControl = layout.Place<QComboBox>(
+        "LocalityOptionControl", { 82, 44, 221, 20 }, WindowLayout::LeftTop);
+    auto *label = layout.Place<QLabel>("StaticText1", { 10, 44, 60, 20 }, WindowLayout::LeftTop);
     label->setText(QStringLiteral("Locality"));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }

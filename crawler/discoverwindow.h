@@ -7,7 +7,6 @@
 
 #include "crawler/discoverwindowinterface.h"
 
-class ControlAnchors;
 class MenuBar1;
 class QComboBox;
 class QLabel;
@@ -16,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QVEditField;
 class QVLinkFinder;
+class WindowLayout;
 
 // The Site Crawler window: the user types a start page, chooses a scope and starts a crawl;
 // the crawler thread writes its progress into the window's texts and lists every media link
@@ -53,12 +53,9 @@ private:
         void operator()(QVLinkFinder *finder) const;
     };
 
-    template <typename Control>
-    Control *place(const char *name, const QRect &rect, Qt::Edges anchors);
-    QWidget *makeContent();
-    void makeFieldAndList();
-    void makeStatusTexts();
-    void makeButtonsAndScope();
+    void makeFieldAndList(WindowLayout &layout);
+    void makeStatusTexts(WindowLayout &layout);
+    void makeButtonsAndScope(WindowLayout &layout);
     void connectControls();
     void registerMenuHandlers();
 
@@ -72,7 +69,6 @@ private:
     void startCrawl();
     void requestStop();
 
-    ControlAnchors *myAnchors = nullptr;
     QVEditField *URLField = nullptr;
     QListWidget *LinkListBox = nullptr;
     QLabel *CurrentURLField = nullptr;

@@ -1,5 +1,7 @@
 #include "download/waitforworkerswindow.h"
 
+#include <initializer_list>
+
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -7,21 +9,21 @@
 
 #include "download/qvgorvinmanager.h"
 #include "foundation/projectpictures.h"
+#include "foundation/windowlayout.h"
 #include "platform/singleinstance.h"
 
 namespace {
 
 constexpr int fontPoints = 12;
 
-template <typename Control>
-Control *place(Control *control, const char *name, const QRect &geometry)
+const QSize layoutSize(415, 96);
+
+// The sheet's texts are sized in points, not in the layout's pixels.
+void setFontPoints(QWidget *control)
 {
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
     QFont font = control->font();
     font.setPointSize(fontPoints);
     control->setFont(font);
-    return control;
 }
 
 } // namespace
@@ -33,21 +35,23 @@ WaitForWorkersWindow *WaitForWorkersWindow::Instance()
 }
 
 WaitForWorkersWindow::WaitForWorkersWindow()
-    : MainText(place(new QLabel(this), "MainText", QRect(64, 14, 331, 22)))
-    , Timer1(new QTimer(this))
-    , Canvas1(place(new QLabel(this), "Canvas1", QRect(20, 14, 32, 32)))
-    , PushButton1(place(new QPushButton(QStringLiteral("Force Quit"), this), "PushButton1",
-          QRect(261, 54, 134, 22)))
 {
     setObjectName(QStringLiteral("WaitForWorkersWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(415, 96);
+    WindowLayout layout(this, layoutSize);
+    MainText = layout.Place<QLabel>("MainText", { 64, 14, 331, 22 }, WindowLayout::LeftTop);
+    Timer1 = new QTimer(this);
+    Canvas1 = layout.Place<QLabel>("Canvas1", { 20, 14, 32, 32 }, WindowLayout::LeftTop);
+    // Escape closes the dialog as the button does; Return must not press it.
+    PushButton1 = layout.PushButton(
+        "PushButton1", { 261, 54, 134, 22 }, QStringLiteral("Force Quit"), WindowLayout::LeftTop);
+    for (QWidget *control : std::initializer_list<QWidget *> { MainText, Canvas1, PushButton1 })
+        setFontPoints(control);
+    setFixedSize(layoutSize);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(PollMilliseconds);
     Canvas1->setPixmap(QPixmap::fromImage(ProjectPictures::hist32()));
     Canvas1->setFocusPolicy(Qt::NoFocus);
-    // Escape closes the dialog as the button does; Return must not press it.
-    PushButton1->setAutoDefault(false);
     connect(Timer1, &QTimer::timeout, this, &WaitForWorkersWindow::Update);
     connect(PushButton1, &QPushButton::clicked, this, &WaitForWorkersWindow::PushButton1_Action);
 }

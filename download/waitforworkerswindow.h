@@ -47,9 +47,9 @@ public:
 private:
     void PushButton1_Action();
 
-    QLabel *MainText;
-    QTimer *Timer1;
-    QLabel *Canvas1;
-    QPushButton *PushButton1;
+    QLabel *MainText = nullptr;
+    QTimer *Timer1 = nullptr;
+    QLabel *Canvas1 = nullptr;
+    QPushButton *PushButton1 = nullptr;
     QPointer<QVGorvinManager> myGorvinManager;
 };

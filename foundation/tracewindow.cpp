@@ -1,6 +1,5 @@
 #include "foundation/tracewindow.h"
 
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,6 +7,7 @@
 #include <QUrl>
 
 #include "foundation/qvtracer.h"
+#include "foundation/windowlayout.h"
 #include "platform/prompts.h"
 #include "platform/singleinstance.h"
 #include "platform/systemlog.h"
@@ -23,29 +23,16 @@ const QByteArray supportAddress = QByteArrayLiteral("support@quorvel.example");
 QFont textFont()
 {
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
+    font.setPixelSize(WindowLayout::TextPixels);
     return font;
 }
 
-template <typename Control> Control *make(QWidget *window, const char *name, const QRect &rect)
+QLabel *makeText(WindowLayout &layout, const char *name, const QRect &rect, const QString &text,
+    Qt::Alignment alignment, Qt::Edges anchors)
 {
-    auto *control = new Control(window);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(rect);
-    return control;
-}
-
-QLabel *makeText(QWidget *window, const char *name, const QRect &rect, const QString &text,
-    Qt::Alignment alignment)
-{
-    auto *label = make<QLabel>(window, name, rect);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setAlignment(alignment | Qt::AlignVCenter);
+    QLabel *label = layout.StaticText(name, rect, text, alignment, anchors);
     label->setFont(textFont());
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(colours);
+    WindowLayout::SetColour(label, QPalette::WindowText, Qt::black);
     return label;
 }
 
@@ -57,14 +44,11 @@ TraceWindow::TraceWindow()
     setObjectName(QStringLiteral("TraceWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Major Problem"));
-    QFont font = this->font();
-    font.setPixelSize(12);
-    setFont(font);
-    makeTexts();
-    makeButtons();
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
-    resize(layoutSize);
+    WindowLayout::SetTextSize(this);
+    // The texts and the trace grow with the window; the buttons keep to its bottom right corner.
+    WindowLayout layout(this, layoutSize);
+    makeTexts(layout);
+    makeButtons(layout);
 }
 
 TraceWindow::~TraceWindow() = default;
@@ -79,38 +63,33 @@ TraceWindow *TraceWindow::Get()
     return window;
 }
 
-void TraceWindow::makeTexts()
+void TraceWindow::makeTexts(WindowLayout &layout)
 {
-    makeText(this, "StaticText1", { 20, 14, 100, 20 }, QStringLiteral("Reason"), Qt::AlignRight);
-    makeText(this, "StaticText2", { 15, 94, 105, 20 }, QStringLiteral("Technical Details"),
-        Qt::AlignRight);
-    ReasonField
-        = makeText(this, "ReasonField", { 138, 14, 451, 20 }, QStringLiteral("-"), Qt::AlignLeft);
-    ExplanationField = makeText(
-        this, "ExplanationField", { 138, 46, 451, 20 }, QStringLiteral("-"), Qt::AlignLeft);
-    Separator1 = make<QFrame>(this, "Separator1", { 20, 78, 569, 4 });
-    Separator1->setFrameShape(QFrame::HLine);
-    Separator1->setFrameShadow(QFrame::Sunken);
-    makeText(
-        this, "StaticText5", { 20, 46, 100, 20 }, QStringLiteral("Explanation"), Qt::AlignRight);
-    TraceField = make<QPlainTextEdit>(this, "TraceField", { 138, 94, 451, 148 });
+    makeText(layout, "StaticText1", { 20, 14, 100, 20 }, QStringLiteral("Reason"), Qt::AlignRight,
+        WindowLayout::LeftTop);
+    makeText(layout, "StaticText2", { 15, 94, 105, 20 }, QStringLiteral("Technical Details"),
+        Qt::AlignRight, WindowLayout::LeftTop);
+    ReasonField = makeText(layout, "ReasonField", { 138, 14, 451, 20 }, QStringLiteral("-"),
+        Qt::AlignLeft, WindowLayout::LeftTopRight);
+    ExplanationField = makeText(layout, "ExplanationField", { 138, 46, 451, 20 },
+        QStringLiteral("-"), Qt::AlignLeft, WindowLayout::LeftTopRight);
+    layout.Separator("Separator1", { 20, 78, 569, 4 }, WindowLayout::LeftTopRight);
+    makeText(layout, "StaticText5", { 20, 46, 100, 20 }, QStringLiteral("Explanation"),
+        Qt::AlignRight, WindowLayout::LeftTop);
+    TraceField = layout.TextArea(
+        "TraceField", { 138, 94, 451, 148 }, Qt::ScrollBarAlwaysOn, WindowLayout::AllEdges);
     TraceField->setReadOnly(true);
     TraceField->setLineWrapMode(QPlainTextEdit::NoWrap);
-    TraceField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TraceField->setFont(textFont());
-    QPalette colours = TraceField->palette();
-    colours.setColor(QPalette::Text, Qt::black);
-    colours.setColor(QPalette::Base, Qt::white);
-    TraceField->setPalette(colours);
 }
 
-void TraceWindow::makeButtons()
+void TraceWindow::makeButtons(WindowLayout &layout)
 {
-    PrepareButton = make<QPushButton>(this, "PrepareButton", { 437, 265, 152, 20 });
-    PrepareButton->setText(QStringLiteral("Request Support"));
+    PrepareButton = layout.PushButton("PrepareButton", { 437, 265, 152, 20 },
+        QStringLiteral("Request Support"), WindowLayout::RightBottom);
     PrepareButton->setDefault(true);
-    PushButton1 = make<QPushButton>(this, "PushButton1", { 356, 265, 69, 20 });
-    PushButton1->setText(QStringLiteral("Quit"));
+    PushButton1 = layout.PushButton(
+        "PushButton1", { 356, 265, 69, 20 }, QStringLiteral("Quit"), WindowLayout::RightBottom);
     connect(PrepareButton, &QPushButton::clicked, this, &TraceWindow::PrepareButton_Action);
     connect(PushButton1, &QPushButton::clicked, this, &TraceWindow::PushButton1_Action);
 }
@@ -149,19 +128,6 @@ void TraceWindow::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
-}
-
-// The texts and the trace grow with the window; the buttons keep to its bottom right corner.
-void TraceWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const QSize growth = size() - layoutSize;
-    ReasonField->setGeometry(138, 14, 451 + growth.width(), 20);
-    ExplanationField->setGeometry(138, 46, 451 + growth.width(), 20);
-    Separator1->setGeometry(20, 78, 569 + growth.width(), 4);
-    TraceField->setGeometry(138, 94, 451 + growth.width(), 148 + growth.height());
-    PrepareButton->move(437 + growth.width(), 265 + growth.height());
-    PushButton1->move(356 + growth.width(), 265 + growth.height());
 }
 
 // A new mail to the maker's support with the window's texts; the window stays open.

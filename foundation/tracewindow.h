@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class WindowLayout;
 
 // The "Major Problem" window: it tells the person that something went badly wrong, with a
 // reason, an explanation and the trace, writes the same to the system log (level 1), and
@@ -32,17 +32,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void makeTexts();
-    void makeButtons();
+    void makeTexts(WindowLayout &layout);
+    void makeButtons(WindowLayout &layout);
     void PrepareButton_Action();
     void PushButton1_Action();
 
     QLabel *ReasonField = nullptr;
     QLabel *ExplanationField = nullptr;
-    QFrame *Separator1 = nullptr;
     QPlainTextEdit *TraceField = nullptr;
     QPushButton *PrepareButton = nullptr;
     QPushButton *PushButton1 = nullptr;

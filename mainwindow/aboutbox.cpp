@@ -6,19 +6,17 @@
 
 #include "foundation/appversion.h"
 #include "foundation/qvglobals.h"
-#include "mainwindow/layouttools.h"
-#include "online/windowlayout.h"
+#include "foundation/windowlayout.h"
 #include "platform/singleinstance.h"
 
 namespace {
 
-constexpr Qt::Edges leftRight = Qt::LeftEdge | Qt::RightEdge;
 constexpr int namePixels = 18;
 
 QLabel *centredText(WindowLayout &layout, const char *name, const QRect &rect, const QString &text)
 {
-    QLabel *label = layout.StaticText(name, rect, text, Qt::AlignHCenter, leftRight);
-    LayoutTools::SetColour(label, QPalette::WindowText, Qt::black);
+    QLabel *label = layout.StaticText(name, rect, text, Qt::AlignHCenter, WindowLayout::LeftRight);
+    WindowLayout::SetColour(label, QPalette::WindowText, Qt::black);
     return label;
 }
 
@@ -29,7 +27,7 @@ AboutBox::AboutBox()
     setObjectName(QStringLiteral("AboutBox"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About Harrowin"));
-    LayoutTools::SetWindowLook(this);
+    WindowLayout::SetWindowLook(this);
     WindowLayout layout(this, QSize(231, 242));
     QLabel *name
         = centredText(layout, "StaticText1", { 4, 90, 223, 20 }, QStringLiteral("Harrowin "));

@@ -8,9 +8,8 @@
 
 #include "foundation/qvapppreferences.h"
 #include "foundation/qvglobals.h"
-#include "mainwindow/layouttools.h"
+#include "foundation/windowlayout.h"
 #include "mainwindow/tabpanel.h"
-#include "online/windowlayout.h"
 #include "platform/exceptions.h"
 #include "platform/singleinstance.h"
 #include "platform/value.h"
@@ -49,7 +48,7 @@ GorvinPrefsWindow::GorvinPrefsWindow()
     setWindowFlags(
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("Preferences"));
-    LayoutTools::SetWindowLook(this);
+    WindowLayout::SetWindowLook(this);
     WindowLayout layout(this, layoutSize);
     TabPanel1 = layout.Place<TabPanel>("TabPanel1", { 20, 14, 472, 232 }, WindowLayout::AllEdges);
     makeButtons(layout);

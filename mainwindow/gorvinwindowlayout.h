@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QRect>
-#include <QString>
-
-class ControlAnchors;
 class PreviewCanvas;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVThumbnailView;
 class QWidget;
+class WindowLayout;
 
 // The controls of a main window as its layout makes them: sizes, anchors, colours and texts,
 // in one content widget of 434 by 317 pixels that the window takes as its central widget.
@@ -30,12 +27,7 @@ public:
     QPushButton *StartBevellButton = nullptr;
 
 private:
-    template <typename Control>
-    Control *place(const char *name, const QRect &rect, Qt::Edges edges);
-    QLabel *placeLabel(const char *name, const QRect &rect, Qt::Edges edges, const QString &text);
-    void makeFieldAndPreview();
-    void makeStripAndStatus();
-    void makeSeparatorsAndButton();
-
-    ControlAnchors *const myAnchors;
+    void makeFieldAndPreview(WindowLayout &layout);
+    void makeStripAndStatus(WindowLayout &layout);
+    void makeSeparatorsAndButton(WindowLayout &layout);
 };

@@ -2,8 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include "foundation/windowlayout.h"
 #include "mainwindow/tabpanel.h"
-#include "online/windowlayout.h"
 #include "platform/singleinstance.h"
 
 namespace {
@@ -97,6 +97,7 @@ HelpWindow::HelpWindow()
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Help"));
+    WindowLayout::SetTextSize(this);
     WindowLayout layout(this, QSize(455, 445));
     auto *tabs = layout.Place<TabPanel>("TabPanel1", { -1, 1, 457, 444 }, WindowLayout::AllEdges);
     tabs->AddTab(QStringLiteral("Why?"), { makeTextField(layout, "EditField1", whyText) });

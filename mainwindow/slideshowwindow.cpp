@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -11,13 +10,11 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "foundation/windowlayout.h"
 #include "mainwindow/picturefile.h"
-#include "mainwindow/layouttools.h"
 #include "mainwindow/qvsgraphics.h"
 #include "platform/folderitem.h"
 #include "views/runguarded.h"
-
-using namespace LayoutTools;
 
 namespace {
 
@@ -34,10 +31,7 @@ SlideshowWindow::SlideshowWindow()
     setObjectName(QStringLiteral("SlideshowWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Untitled"));
-    SetWindowLook(this);
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
-    resize(designSize);
+    WindowLayout::SetWindowLook(this);
     makeControls();
     connect(Slider1, &QSlider::valueChanged, this,
         [this](int value) { RunGuarded([&] { Slider1_ValueChanged(value); }); });
@@ -52,34 +46,29 @@ SlideshowWindow::~SlideshowWindow() = default;
 // The controls take no focus, so that every key reaches the window.
 void SlideshowWindow::makeControls()
 {
-    auto *anchors = new ControlAnchors(this, designSize);
-    MainCanvas = PlaceControl<QLabel>(*anchors, this, "MainCanvas", { 20, 26, 470, 352 }, All);
+    WindowLayout layout(this, designSize);
+    MainCanvas = layout.Place<QLabel>("MainCanvas", { 20, 26, 470, 352 }, WindowLayout::AllEdges);
     MainCanvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *separator
-        = PlaceControl<QFrame>(*anchors, this, "Separator1", { 20, 390, 470, 4 }, LeftRightBottom);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
+    layout.Separator("Separator1", { 20, 390, 470, 4 }, WindowLayout::LeftRightBottom);
     RunCheckBox
-        = PlaceControl<QCheckBox>(*anchors, this, "RunCheckBox", { 20, 402, 118, 20 }, LeftBottom);
+        = layout.Place<QCheckBox>("RunCheckBox", { 20, 402, 118, 20 }, WindowLayout::LeftBottom);
     RunCheckBox->setText(QStringLiteral("Run Show"));
     RunCheckBox->setChecked(true);
     FitSizeBox
-        = PlaceControl<QCheckBox>(*anchors, this, "FitSizeBox", { 150, 402, 67, 20 }, LeftBottom);
+        = layout.Place<QCheckBox>("FitSizeBox", { 150, 402, 67, 20 }, WindowLayout::LeftBottom);
     FitSizeBox->setText(QStringLiteral("Fit Size"));
     FitSizeBox->setChecked(true);
-    DelayStaticText = PlaceControl<QLabel>(
-        *anchors, this, "DelayStaticText", { 217, 402, 77, 20 }, RightBottom);
+    DelayStaticText
+        = layout.Place<QLabel>("DelayStaticText", { 217, 402, 77, 20 }, WindowLayout::RightBottom);
     DelayStaticText->setText(QStringLiteral(" "));
-    Slider1 = PlaceControl<QSlider>(*anchors, this, "Slider1", { 298, 406, 88, 16 }, RightBottom);
+    Slider1 = layout.Place<QSlider>("Slider1", { 298, 406, 88, 16 }, WindowLayout::RightBottom);
     Slider1->setOrientation(Qt::Horizontal);
     Slider1->setRange(1, 20);
     Slider1->setSingleStep(1);
     Slider1->setPageStep(1);
     Slider1->setTracking(true);
-    auto *close = PlaceControl<QPushButton>(
-        *anchors, this, "PushButton1", { 403, 402, 87, 20 }, RightBottom);
-    close->setText(QStringLiteral("Close"));
-    close->setAutoDefault(false);
+    auto *close = layout.PushButton(
+        "PushButton1", { 403, 402, 87, 20 }, QStringLiteral("Close"), WindowLayout::RightBottom);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     for (QWidget *control : findChildren<QWidget *>())
         control->setFocusPolicy(Qt::NoFocus);

@@ -9,8 +9,8 @@
 
 #include "foundation/appversion.h"
 #include "foundation/makerserver.h"
+#include "foundation/windowlayout.h"
 #include "online/macpadversionchecksocket.h"
-#include "online/windowlayout.h"
 #include "platform/prompts.h"
 #include "platform/singleinstance.h"
 #include "views/runguarded.h"
@@ -46,10 +46,7 @@ CheckVersionWindow::CheckVersionWindow()
     setObjectName(QStringLiteral("CheckVersionWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Update Check"));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xE3, 0xE3, 0xE3));
-    setPalette(background);
-    setAutoFillBackground(true);
+    WindowLayout::SetWindowLook(this);
     versionSocket->setObjectName(QStringLiteral("versionSocket"));
     WindowLayout layout(this, QSize(429, 296));
     makeResultControls(layout);
@@ -83,7 +80,7 @@ void CheckVersionWindow::makeResultControls(WindowLayout &layout)
     ReleaseNotesField->setReadOnly(true);
     ReleaseNotesField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PushButton1 = layout.PushButton(
-        "PushButton1", { 335, 14, 69, 20 }, QStringLiteral("Check"), (Qt::TopEdge | Qt::RightEdge));
+        "PushButton1", { 335, 14, 69, 20 }, QStringLiteral("Check"), WindowLayout::TopRight);
     PushButton1->setDefault(true);
     PushButton1->setToolTip(QStringLiteral(
         "Check for updates.\n\nThis operation requires an active internet connection."));

@@ -5,13 +5,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "foundation/windowlayout.h"
 #include "platform/singleinstance.h"
 
 namespace {
 
-constexpr int textLeft = 9;
-constexpr int textTop = -5;
-constexpr int textHeight = 118;
+const QSize layoutSize(458, 172);
 
 QFont fontOfSize12()
 {
@@ -27,18 +26,14 @@ GorvinNetWatcher::GorvinNetWatcher()
     setObjectName(QStringLiteral("GorvinNetWatcher"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("GorvinNet"));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0xE3, 0xE3, 0xE3));
-    setPalette(background);
-    setAutoFillBackground(true);
-    makeList();
+    WindowLayout::SetBackground(this);
+    WindowLayout layout(this, layoutSize);
+    makeList(layout);
     auto *timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("Timer1"));
     timer->start(5000);
-    makeText();
-    setMinimumSize(458, 172);
-    setMaximumSize(32000, 32000);
-    resize(458, 172);
+    makeText(layout);
+    setMinimumSize(layoutSize);
 }
 
 GorvinNetWatcher *GorvinNetWatcher::Get()
@@ -47,10 +42,10 @@ GorvinNetWatcher *GorvinNetWatcher::Get()
     return instance.Get();
 }
 
-void GorvinNetWatcher::makeList()
+// The list fills the window.
+void GorvinNetWatcher::makeList(WindowLayout &layout)
 {
-    myList = new QTreeWidget(this);
-    myList->setObjectName(QStringLiteral("ListBox1"));
+    myList = layout.Place<QTreeWidget>("ListBox1", { 0, 0, 458, 172 }, WindowLayout::AllEdges);
     myList->setColumnCount(2);
     myList->setHeaderLabels({ QStringLiteral("Frequency"), QStringLiteral("Link") });
     myList->setRootIsDecorated(false);
@@ -64,25 +59,14 @@ void GorvinNetWatcher::makeList()
 }
 
 // Made after the list, so it lies over the list's upper part.
-void GorvinNetWatcher::makeText()
+void GorvinNetWatcher::makeText(WindowLayout &layout)
 {
-    myText = new QLabel(this);
-    myText->setObjectName(QStringLiteral("StaticText1"));
+    myText = layout.Place<QLabel>("StaticText1", { 9, -5, 440, 118 }, WindowLayout::LeftTopRight);
     myText->setText(QStringLiteral("\n\n\nLinks of other users.\n\n"
                                    "Currently, no links are available. \n"
                                    "Enable 'Activate GorvinNet' and wait for links to arrive."));
     myText->setWordWrap(true);
     myText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     myText->setFont(fontOfSize12());
-    QPalette colour = myText->palette();
-    colour.setColor(QPalette::WindowText, QColor(0x3F, 0x3F, 0x3F));
-    myText->setPalette(colour);
-}
-
-// The list fills the window; the text keeps its distance to the left, top and right edges.
-void GorvinNetWatcher::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    myList->setGeometry(rect());
-    myText->setGeometry(textLeft, textTop, width() - 2 * textLeft, textHeight);
+    WindowLayout::SetColour(myText, QPalette::WindowText, QColor(0x3F, 0x3F, 0x3F));
 }

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QTreeWidget;
+class WindowLayout;
 
 // The window that would list the links of other users. Nothing fills its list, and its
 // timer ticks without an action: the switch shares nothing, so there is nothing to show.
@@ -17,12 +18,9 @@ public:
     // The one window; a new one after the last one was closed.
     static GorvinNetWatcher *Get();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void makeList();
-    void makeText();
+    void makeList(WindowLayout &layout);
+    void makeText(WindowLayout &layout);
 
     QTreeWidget *myList = nullptr;
     QLabel *myText = nullptr;

@@ -7,7 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "online/windowlayout.h"
+#include "foundation/windowlayout.h"
 #include "platform/prompts.h"
 #include "views/runguarded.h"
 
@@ -18,6 +18,7 @@ ReportWindow::ReportWindow(const char *objectName, const QString &title)
     setWindowTitle(title);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    WindowLayout::SetTextSize(this);
 }
 
 ReportWindow::~ReportWindow() = default;

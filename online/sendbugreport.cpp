@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "foundation/qvsystemprofile.h"
-#include "online/windowlayout.h"
+#include "foundation/windowlayout.h"
 #include "platform/singleinstance.h"
 
 SendBugReport::SendBugReport()

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
-#include "online/windowlayout.h"
+#include "foundation/windowlayout.h"
 #include "platform/singleinstance.h"
 
 SendFeedback::SendFeedback()

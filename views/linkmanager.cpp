@@ -9,10 +9,10 @@
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "foundation/qvwindowposition.h"
+#include "foundation/windowlayout.h"
 #include "linkstore/qvmodeldb_gorvin.h"
 #include "platform/prompts.h"
 #include "platform/singleinstance.h"
-#include "views/controlanchors.h"
 #include "views/linkcellpainter.h"
 #include "views/qvbevelbutton.h"
 #include "views/qveditfield.h"
@@ -24,25 +24,12 @@ namespace {
 
 const QSize contentSize(651, 302);
 const QString positionPostfix = QStringLiteral("sallowManager");
-const QColor backgroundColour(0xE3, 0xE3, 0xE3);
 const QColor helpTextColour(0x66, 0x67, 0x67);
-
-constexpr Qt::Edges leftTopBottom = Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge;
-constexpr Qt::Edges leftBottom = Qt::LeftEdge | Qt::BottomEdge;
-constexpr Qt::Edges leftTop = Qt::LeftEdge | Qt::TopEdge;
-constexpr Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
 
 LinkManager::GorvinWindowMaker &gorvinWindowMaker()
 {
     static LinkManager::GorvinWindowMaker maker;
     return maker;
-}
-
-void setTextColour(QWidget *control, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(role, colour);
-    control->setPalette(palette);
 }
 
 } // namespace
@@ -56,13 +43,19 @@ LinkManager::LinkManager()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     MenuBar1::Get()->InstallOn(this);
-    setCentralWidget(makeContent());
-    makeList();
-    makeListButtons();
-    makeHelpText();
-    makeFields();
-    makeCommandButtons();
-    makeComment();
+    auto *content = new QWidget(this);
+    // The layout's text size, so that its rectangles hold their texts: the help text its
+    // lines, a 40-pixel row its two.
+    WindowLayout::SetWindowLook(content);
+    WindowLayout layout(content, contentSize);
+    content->setMinimumSize(650, 302);
+    setCentralWidget(content);
+    makeList(layout);
+    makeListButtons(layout);
+    makeHelpText(layout);
+    makeFields(layout);
+    makeCommandButtons(layout);
+    makeComment(layout);
     resize(contentSize.width(), contentSize.height() + menuBar()->sizeHint().height());
     QueriesListBox_Open();
     connect(myGetButton, &QPushButton::clicked, this,
@@ -88,35 +81,10 @@ void LinkManager::SetGorvinWindowMaker(GorvinWindowMaker maker)
     gorvinWindowMaker() = std::move(maker);
 }
 
-template <typename Control>
-Control *LinkManager::place(const char *name, const QRect &rect, Qt::Edges anchors)
+void LinkManager::makeList(WindowLayout &layout)
 {
-    auto *control = new Control(centralWidget());
-    control->setObjectName(QLatin1String(name));
-    myAnchors->Place(control, rect, anchors);
-    return control;
-}
-
-QWidget *LinkManager::makeContent()
-{
-    auto *content = new QWidget(this);
-    setTextColour(content, QPalette::Window, backgroundColour);
-    content->setAutoFillBackground(true);
-    // Size 12 in the pixels that the layout is measured in, so that its rectangles hold
-    // their texts: the help text its lines, a 40-pixel row its two.
-    QFont font = content->font();
-    font.setPixelSize(12);
-    content->setFont(font);
-    content->setMinimumSize(650, 302);
-    content->setMaximumSize(32000, 32000);
-    content->resize(contentSize);
-    myAnchors = new ControlAnchors(content, contentSize);
-    return content;
-}
-
-void LinkManager::makeList()
-{
-    myList = place<QVListBox>("QueriesListBox", { 0, 0, 302, 263 }, leftTopBottom);
+    myList = layout.Place<QVListBox>(
+        "QueriesListBox", { 0, 0, 302, 263 }, WindowLayout::LeftTopBottom);
     myList->setColumnCount(2);
     myList->setHorizontalHeaderLabels({ QStringLiteral("Links"), QString() });
     // The first column takes the width; the second is a one-pixel sliver.
@@ -133,69 +101,75 @@ void LinkManager::makeList()
     myList->setItemDelegate(new LinkCellPainter(myList));
 }
 
-void LinkManager::makeListButtons()
+void LinkManager::makeListButtons(WindowLayout &layout)
 {
-    myAddButton = place<QVBevelButton>("AddInvButton", { 11, 273, 22, 22 }, leftBottom);
+    myAddButton = layout.Place<QVBevelButton>(
+        "AddInvButton", { 11, 273, 22, 22 }, WindowLayout::LeftBottom);
     myAddButton->setText(QStringLiteral("+"));
     myAddButton->setToolTip(QStringLiteral("Adds"));
-    myDeleteButton = place<QVBevelButton>("DeleteInvButton", { 45, 273, 22, 22 }, leftBottom);
+    myDeleteButton = layout.Place<QVBevelButton>(
+        "DeleteInvButton", { 45, 273, 22, 22 }, WindowLayout::LeftBottom);
     myDeleteButton->setText(QStringLiteral("-"));
     myDeleteButton->setToolTip(QStringLiteral("Delete"));
     myDeleteButton->setEnabled(false);
-    myCountField = place<QVStaticText>("CountInfoField", { 144, 275, 146, 20 }, leftBottom);
+    myCountField = layout.Place<QVStaticText>(
+        "CountInfoField", { 144, 275, 146, 20 }, WindowLayout::LeftBottom);
     myCountField->setText(QStringLiteral("-"));
     myCountField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColour(myCountField, QPalette::WindowText, Qt::black);
-    auto *separator = place<QFrame>("Separator2", { 301, 0, 2, 302 }, leftTopBottom);
-    separator->setFrameShape(QFrame::VLine);
-    separator->setFrameShadow(QFrame::Sunken);
+    WindowLayout::SetColour(myCountField, QPalette::WindowText, Qt::black);
+    layout.Separator("Separator2", { 301, 0, 2, 302 }, WindowLayout::LeftTopBottom);
 }
 
 // Lies over the list, which shows it while it has no rows.
-void LinkManager::makeHelpText()
+void LinkManager::makeHelpText(WindowLayout &layout)
 {
-    myHelpText = place<QLabel>("LagerListHelpText", { 25, -13, 235, 140 }, leftTop);
+    myHelpText
+        = layout.Place<QLabel>("LagerListHelpText", { 25, -13, 235, 140 }, WindowLayout::LeftTop);
     myHelpText->setText(QStringLiteral("\n\n\nStored Links.\n\nCurrently, no link is defined. "
                                        "Press the '+' button to create a new link.\n"));
     myHelpText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     myHelpText->setWordWrap(true);
-    setTextColour(myHelpText, QPalette::WindowText, helpTextColour);
+    WindowLayout::SetColour(myHelpText, QPalette::WindowText, helpTextColour);
 }
 
-void LinkManager::makeFields()
+void LinkManager::makeFields(WindowLayout &layout)
 {
-    myTitleField = place<QVEditField>("LinkTitleField", { 316, 41, 315, 22 }, leftTopRight);
-    myURLField = place<QVEditField>("LinkURLField", { 316, 105, 315, 22 }, leftTopRight);
-    place<QLabel>("StaticText6", { 316, 14, 99, 20 }, leftTop)->setText(QStringLiteral("Title"));
-    place<QLabel>("StaticText7", { 316, 73, 78, 20 }, leftTop)->setText(QStringLiteral("Link"));
+    myTitleField = layout.Place<QVEditField>(
+        "LinkTitleField", { 316, 41, 315, 22 }, WindowLayout::LeftTopRight);
+    myURLField = layout.Place<QVEditField>(
+        "LinkURLField", { 316, 105, 315, 22 }, WindowLayout::LeftTopRight);
+    layout.Place<QLabel>("StaticText6", { 316, 14, 99, 20 }, WindowLayout::LeftTop)
+        ->setText(QStringLiteral("Title"));
+    layout.Place<QLabel>("StaticText7", { 316, 73, 78, 20 }, WindowLayout::LeftTop)
+        ->setText(QStringLiteral("Link"));
 }
 
-void LinkManager::makeCommandButtons()
+void LinkManager::makeCommandButtons(WindowLayout &layout)
 {
-    myCloneButton = place<QVBevelButton>("CloneButton", { 79, 274, 50, 22 }, leftBottom);
+    myCloneButton
+        = layout.Place<QVBevelButton>("CloneButton", { 79, 274, 50, 22 }, WindowLayout::LeftBottom);
     myCloneButton->setText(QStringLiteral("Clone"));
     myCloneButton->setToolTip(QStringLiteral("Prepares an identical copy of the selected record."));
     myCloneButton->setEnabled(false);
-    myGetButton
-        = place<QPushButton>("BevelButton2", { 541, 273, 90, 22 }, Qt::RightEdge | Qt::BottomEdge);
-    myGetButton->setText(QStringLiteral("Get..."));
-    auto *dash = place<QLabel>("StaticText4", { 852, 230, 19, 18 }, leftTop);
+    myGetButton = layout.PushButton(
+        "BevelButton2", { 541, 273, 90, 22 }, QStringLiteral("Get..."), WindowLayout::RightBottom);
+    auto *dash = layout.Place<QLabel>("StaticText4", { 852, 230, 19, 18 }, WindowLayout::LeftTop);
     dash->setText(QStringLiteral("-"));
     dash->setAlignment(Qt::AlignCenter);
 }
 
-void LinkManager::makeComment()
+void LinkManager::makeComment(WindowLayout &layout)
 {
-    place<QLabel>("StaticText2", { 316, 139, 78, 20 }, leftTop)->setText(QStringLiteral("Comment"));
-    myCommentField = place<QVEditField>("LinkCommentField", { 316, 171, 315, 90 },
-        Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    layout.Place<QLabel>("StaticText2", { 316, 139, 78, 20 }, WindowLayout::LeftTop)
+        ->setText(QStringLiteral("Comment"));
+    myCommentField = layout.Place<QVEditField>(
+        "LinkCommentField", { 316, 171, 315, 90 }, WindowLayout::AllEdges);
     for (QVEditField *field : { myTitleField, myURLField, myCommentField }) {
-        setTextColour(field, QPalette::Text, Qt::black);
-        setTextColour(field, QPalette::Base, Qt::white);
+        WindowLayout::SetBlackOnWhite(field);
         field->setEnabled(false);
     }
     auto *offensive
-        = place<QCheckBox>("CheckBox1", { 551, 13, 80, 20 }, Qt::TopEdge | Qt::RightEdge);
+        = layout.Place<QCheckBox>("CheckBox1", { 551, 13, 80, 20 }, WindowLayout::TopRight);
     offensive->setText(QStringLiteral("Offensive"));
     offensive->hide();
 }

@@ -4,13 +4,13 @@
 
 #include <QMainWindow>
 
-class ControlAnchors;
 class QLabel;
 class QPushButton;
 class QVBevelButton;
 class QVEditField;
 class QVListBox;
 class QVStaticText;
+class WindowLayout;
 
 // The window in which the user keeps link patterns: the stored links on the left, the
 // title, link and comment of the selected one on the right, buttons to add, delete and
@@ -43,21 +43,17 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
-    template <typename Control>
-    Control *place(const char *name, const QRect &rect, Qt::Edges anchors);
-    QWidget *makeContent();
-    void makeList();
-    void makeListButtons();
-    void makeHelpText();
-    void makeFields();
-    void makeCommandButtons();
-    void makeComment();
+    void makeList(WindowLayout &layout);
+    void makeListButtons(WindowLayout &layout);
+    void makeHelpText(WindowLayout &layout);
+    void makeFields(WindowLayout &layout);
+    void makeCommandButtons(WindowLayout &layout);
+    void makeComment(WindowLayout &layout);
 
     void QueriesListBox_Open();
     void BevelButton2_Action();
     void FileBackupDatabase_Action();
 
-    ControlAnchors *myAnchors = nullptr;
     QVListBox *myList = nullptr;
     QVBevelButton *myAddButton = nullptr;
     QVBevelButton *myDeleteButton = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QPalette>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -13,27 +15,44 @@ class QProgressBar;
 class QPushButton;
 class QWidget;
 
-// Builds a window of the online services from its layout: every control under its layout
-// name, at its rectangle, kept at its distance to the edges it is anchored to. Texts are
-// 12 pixels high, the size the layout's rectangles are measured for.
+// Builds a window, or the content widget of a window, from its layout: every control under
+// its layout name, at its rectangle, kept at its distances to the edges that it is anchored
+// to. The static part is the look that the program's own windows share.
 class WindowLayout final
 {
 public:
-    // The edges that the controls of these windows keep their distance to.
+    // The edges that a control keeps its distances to.
     static constexpr Qt::Edges LeftTop = Qt::LeftEdge | Qt::TopEdge;
+    static constexpr Qt::Edges TopRight = Qt::TopEdge | Qt::RightEdge;
+    static constexpr Qt::Edges LeftRight = Qt::LeftEdge | Qt::RightEdge;
     static constexpr Qt::Edges LeftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
-    static constexpr Qt::Edges RightBottom = Qt::RightEdge | Qt::BottomEdge;
+    static constexpr Qt::Edges LeftTopBottom = Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge;
     static constexpr Qt::Edges LeftBottom = Qt::LeftEdge | Qt::BottomEdge;
+    static constexpr Qt::Edges RightBottom = Qt::RightEdge | Qt::BottomEdge;
     static constexpr Qt::Edges LeftRightBottom = Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge;
     static constexpr Qt::Edges AllEdges
         = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
 
-    WindowLayout(QWidget *window, QSize layoutSize);
+    // The background of the program's own windows, and the size of their texts in the
+    // layout's pixels: the size that the layout's rectangles are measured for.
+    static constexpr QColor Background { 0xE3, 0xE3, 0xE3 };
+    static constexpr int TextPixels = 12;
+
+    static void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
+    // Black text on white, as the layout's fields have it.
+    static void SetBlackOnWhite(QWidget *field);
+    static void SetBackground(QWidget *widget);
+    static void SetTextSize(QWidget *widget);
+    // The background and the text size together.
+    static void SetWindowLook(QWidget *widget);
+
+    // Resizes the container to its layout size, which the rectangles refer to.
+    WindowLayout(QWidget *container, QSize layoutSize);
 
     template <typename Control>
     Control *Place(const char *name, const QRect &rect, Qt::Edges anchors)
     {
-        auto *control = new Control(myWindow);
+        auto *control = new Control(myContainer);
         place(control, name, rect, anchors);
         return control;
     }
@@ -48,6 +67,7 @@ public:
         const char *name, const QRect &rect, Qt::ScrollBarPolicy scrollBar, Qt::Edges anchors);
     QPushButton *PushButton(
         const char *name, const QRect &rect, const QString &caption, Qt::Edges anchors);
+    // A sunken line along the longer side of its rectangle.
     QFrame *Separator(const char *name, const QRect &rect, Qt::Edges anchors);
     // The turning busy indicator; hidden until something is under way.
     QProgressBar *BusyIndicator(const char *name, const QRect &rect, Qt::Edges anchors);
@@ -55,6 +75,6 @@ public:
 private:
     void place(QWidget *control, const char *name, const QRect &rect, Qt::Edges anchors);
 
-    QWidget *myWindow;
+    QWidget *myContainer;
     ControlAnchors *myAnchors;
 };

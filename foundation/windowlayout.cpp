@@ -1,4 +1,4 @@
-#include "online/windowlayout.h"
+#include "foundation/windowlayout.h"
 
 #include <limits>
 
@@ -9,30 +9,49 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "views/controlanchors.h"
+#include "foundation/controlanchors.h"
 
-namespace {
-
-void blackOnWhite(QWidget *field)
+void WindowLayout::SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
-    QPalette colours = field->palette();
-    colours.setColor(QPalette::Text, Qt::black);
-    colours.setColor(QPalette::Base, Qt::white);
-    field->setPalette(colours);
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
 }
 
-} // namespace
-
-WindowLayout::WindowLayout(QWidget *window, QSize layoutSize)
-    : myWindow(window)
-    , myAnchors(new ControlAnchors(window, layoutSize))
+void WindowLayout::SetBlackOnWhite(QWidget *field)
 {
-    QFont font = window->font();
-    font.setPixelSize(12);
-    window->setFont(font);
-    window->setMinimumSize(64, 64);
-    window->setMaximumSize(32000, 32000);
-    window->resize(layoutSize);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    field->setPalette(palette);
+}
+
+void WindowLayout::SetBackground(QWidget *widget)
+{
+    SetColour(widget, QPalette::Window, Background);
+    widget->setAutoFillBackground(true);
+}
+
+void WindowLayout::SetTextSize(QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setPixelSize(TextPixels);
+    widget->setFont(font);
+}
+
+void WindowLayout::SetWindowLook(QWidget *widget)
+{
+    SetBackground(widget);
+    SetTextSize(widget);
+}
+
+WindowLayout::WindowLayout(QWidget *container, QSize layoutSize)
+    : myContainer(container)
+    , myAnchors(new ControlAnchors(container, layoutSize))
+{
+    container->setMinimumSize(64, 64);
+    container->setMaximumSize(32000, 32000);
+    container->resize(layoutSize);
 }
 
 void WindowLayout::place(QWidget *control, const char *name, const QRect &rect, Qt::Edges anchors)
@@ -55,7 +74,7 @@ QLineEdit *WindowLayout::EditField(const char *name, const QRect &rect, Qt::Edge
 {
     auto *field = Place<QLineEdit>(name, rect, anchors);
     field->setMaxLength(std::numeric_limits<int>::max());
-    blackOnWhite(field);
+    SetBlackOnWhite(field);
     return field;
 }
 
@@ -64,7 +83,7 @@ QPlainTextEdit *WindowLayout::TextArea(
 {
     auto *area = Place<QPlainTextEdit>(name, rect, anchors);
     area->setVerticalScrollBarPolicy(scrollBar);
-    blackOnWhite(area);
+    SetBlackOnWhite(area);
     return area;
 }
 
@@ -81,7 +100,7 @@ QPushButton *WindowLayout::PushButton(
 QFrame *WindowLayout::Separator(const char *name, const QRect &rect, Qt::Edges anchors)
 {
     auto *line = Place<QFrame>(name, rect, anchors);
-    line->setFrameShape(QFrame::HLine);
+    line->setFrameShape(rect.height() > rect.width() ? QFrame::VLine : QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
 }

@@ -1,4 +1,4 @@
-#include "views/controlanchors.h"
+#include "foundation/controlanchors.h"
 
 #include <QEvent>
 #include <QWidget>
