@@ -1,6 +1,9 @@
 #pragma once
 
+#include <type_traits>
+
 #include <QColor>
+#include <QLabel>
 #include <QPalette>
 #include <QRect>
 #include <QSize>
@@ -8,7 +11,6 @@
 
 class ControlAnchors;
 class QFrame;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -53,6 +55,10 @@ public:
     Control *Place(const char *name, const QRect &rect, Qt::Edges anchors)
     {
         auto *control = new Control(myContainer);
+        // Labels show links, file names and pages' texts from elsewhere: as plain text, so
+        // that markup in them is never drawn or followed.
+        if constexpr (std::is_base_of_v<QLabel, Control>)
+            control->setTextFormat(Qt::PlainText);
         place(control, name, rect, anchors);
         return control;
     }

@@ -70,6 +70,13 @@ TEST_F(WindowLayoutTest, ASeparatorRunsAlongTheLongerSideOfItsRectangle)
     EXPECT_EQ(layout.Separator("Down", { 100, 0, 2, 100 }, {})->frameShape(), QFrame::VLine);
 }
 
+TEST_F(WindowLayoutTest, LabelsShowTextFromElsewhereAsPlainText)
+{
+    auto *label = layout.Place<QLabel>("Label", { 0, 0, 100, 20 }, WindowLayout::LeftTop);
+    label->setText("<img src=\"/etc/passwd\"><b>name</b>.jpg");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
 TEST(WindowLook, GivesTheWindowsBackgroundAndTextSize)
 {
     QWidget window;
