@@ -1,9 +1,11 @@
 #include "app/guardedapplication.h"
 #include "app/startup.h"
+#include "platform/heaparenas.h"
 #include "platform/qtprompts.h"
 
 int main(int argc, char **argv)
 {
+    BoundHeapArenas();
     GuardedApplication application(argc, argv);
     GuardedApplication::setApplicationName(QStringLiteral("Harrowin"));
     QtPrompts prompts;

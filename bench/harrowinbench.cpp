@@ -22,6 +22,7 @@
 #include "bench/mainwindowrun.h"
 #include "download/qvgorvinmanager.h"
 #include "platform/folderitem.h"
+#include "platform/heaparenas.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ BenchRun runHeadless(const QStringList &patterns, const QString &folder, int wor
 
 int main(int argc, char **argv)
 {
+    BoundHeapArenas();
     const bool inMainWindow = argc > 1 && qstrcmp(argv[1], "--window") == 0;
     if (inMainWindow && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
