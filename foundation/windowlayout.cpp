@@ -57,6 +57,10 @@ WindowLayout::WindowLayout(QWidget *container, QSize layoutSize)
 void WindowLayout::place(QWidget *control, const char *name, const QRect &rect, Qt::Edges anchors)
 {
     control->setObjectName(QLatin1String(name));
+    // Qt's fields cut a text at 32767 characters; a stored link or comment may be longer,
+    // and one edit would store the cut text.
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        field->setMaxLength(std::numeric_limits<int>::max());
     myAnchors->Place(control, rect, anchors);
 }
 
@@ -73,7 +77,6 @@ QLabel *WindowLayout::StaticText(const char *name, const QRect &rect, const QStr
 QLineEdit *WindowLayout::EditField(const char *name, const QRect &rect, Qt::Edges anchors)
 {
     auto *field = Place<QLineEdit>(name, rect, anchors);
-    field->setMaxLength(std::numeric_limits<int>::max());
     SetBlackOnWhite(field);
     return field;
 }

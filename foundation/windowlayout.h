@@ -19,7 +19,8 @@ class QWidget;
 
 // Builds a window, or the content widget of a window, from its layout: every control under
 // its layout name, at its rectangle, kept at its distances to the edges that it is anchored
-// to. The static part is the look that the program's own windows share.
+// to; an edit field takes a text of any length. The static part is the look that the
+// program's own windows share.
 class WindowLayout final
 {
 public:

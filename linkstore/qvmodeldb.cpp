@@ -1,8 +1,13 @@
 #include "linkstore/qvmodeldb.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include "foundation/appservices.h"
 #include "linkstore/linkstoresettings.h"
@@ -46,6 +51,39 @@ bool isWriteProtected(const QString &path)
     return (folder.exists() && !folder.isWritable()) || (file.exists() && !file.isWritable());
 }
 
+// The file itself and the files in which the engine keeps its unfinished writes to it.
+const QStringList databaseFileSuffixes
+    = { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") };
+
+bool anyFileOf(const QString &path)
+{
+    return std::any_of(databaseFileSuffixes.cbegin(), databaseFileSuffixes.cend(),
+        [&path](const QString &suffix) { return QFileInfo::exists(path + suffix); });
+}
+
+// Moves a database file that is not what the model keeps, with the engine's files that go
+// with it, beside it under "<file>.unfinished" (numbered when taken), never over another
+// file: nothing the user had is lost. Answers the new name, or "" with the reason.
+QString setAside(const QString &path, QString &error)
+{
+    for (int number = 1; number <= 100; ++number) {
+        const QString aside = path + QStringLiteral(".unfinished")
+            + (number == 1 ? QString() : QLatin1Char('-') + QString::number(number));
+        if (anyFileOf(aside))
+            continue;
+        for (const QString &suffix : databaseFileSuffixes) {
+            QFile file(path + suffix);
+            if (file.exists() && !file.rename(aside + suffix)) {
+                error = file.errorString();
+                return {};
+            }
+        }
+        return aside;
+    }
+    error = QStringLiteral("no free name to keep it under");
+    return {};
+}
+
 } // namespace
 
 QVModelDB::QVModelDB(QVView *view)
@@ -86,14 +124,67 @@ bool QVModelDB::connectToDB()
             "file to a writeable directory.\n\nThe application will quit now."));
         return false;
     }
-    if (!QFileInfo::exists(path) && !CreateEmptyDatabase(path))
+    if (QFileInfo::exists(path)) {
+        const std::optional<QStringList> tables = openFile(path);
+        if (!tables)
+            return false;
+        if (IsCreated(*tables)) {
+            myDBFile = path;
+            return true;
+        }
+        myDb.Close();
+        if (!keepUnfinished(path))
+            return false;
+    } else if (anyFileOf(path)) {
+        // The engine would take a journal left without its file for one of the new file's.
+        QString error;
+        setAside(path, error);
+    }
+    if (!CreateEmptyDatabase(path) || !openFile(path))
         return false;
-    // Opening succeeds on any file; the first read tells whether it is a database.
-    if (!myDb.Open(path) || !myDb.Select(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        FailFatally(QStringLiteral("Failed to open the link database"));
+    myDBFile = path;
+    return true;
+}
+
+// Opening succeeds on any file; the first read tells whether it is a database.
+std::optional<QStringList> QVModelDB::openFile(const QString &path)
+{
+    std::shared_ptr<RecordSet> rows;
+    if (myDb.Open(path))
+        rows = myDb.Select(QStringLiteral("select name from sqlite_master where type = 'table'"));
+    if (!rows) {
+        FailFatally(QStringLiteral("Failed to open the link database\n\n") + path
+            + QStringLiteral("\n\n") + myDb.ErrorMessage());
+        return std::nullopt;
+    }
+    QStringList tables;
+    for (; !rows->AtEnd(); rows->MoveNext())
+        tables.append(QString::fromUtf8(rows->Field(1)));
+    return tables;
+}
+
+// A file without the model's tables was never finished, as when a start that made it
+// was cut short; it makes way for a new one and is kept.
+bool QVModelDB::keepUnfinished(const QString &path)
+{
+    QString error;
+    const QString aside = setAside(path, error);
+    if (aside.isEmpty()) {
+        FailFatally(QStringLiteral("The database file\n\n") + path
+            + QStringLiteral("\n\nholds no data of the application, and it could not be moved "
+                             "aside to make way for a new one: ")
+            + error + QStringLiteral("\n\nThe application will quit now."));
         return false;
     }
-    myDBFile = path;
+    tell(QStringLiteral("The database file\n\n") + path
+        + QStringLiteral("\n\nholds no data of the application: it may be left over from a start "
+                         "that was interrupted while it was being made. It is kept as\n\n")
+        + aside + QStringLiteral("\n\nand a new database takes its place."));
+    return true;
+}
+
+bool QVModelDB::IsCreated(const QStringList &) const
+{
     return true;
 }
 
@@ -196,19 +287,28 @@ QByteArray QVModelDB::GetDataForKey(const QString &key) const
 
 void QVModelDB::SetDataForKey(const QString &key, const QString &keyValue, const QByteArray &value)
 {
+    const QString notStored = QStringLiteral("The change was not stored");
     RecordSet *rows = rowFor(key, keyValue);
-    // Exact bytes: an edit that only changes letter case is an edit.
-    if (!rows || GetDataForKey(key) == value)
-        return;
-    const QString field = key.section(QLatin1Char('.'), 1, 1);
-    if (!rows->Edit() || !rows->SetField(field, IsPackedFieldName(field) ? Pack(value) : value)
-        || !rows->Update()) {
-        tell(QStringLiteral("SDFK:  ") + myDb.ErrorMessage());
-        // Drops the edit that was not written, so the model answers what the file holds.
-        MoveTo(key, keyValue);
+    if (!rows) {
+        recordGone(key, notStored);
         return;
     }
-    NotifySelectedDataChanged();
+    // Exact bytes: an edit that only changes letter case is an edit.
+    if (GetDataForKey(key) == value)
+        return;
+    const QString field = key.section(QLatin1Char('.'), 1, 1);
+    if (rows->Edit() && rows->SetField(field, IsPackedFieldName(field) ? Pack(value) : value)
+        && rows->Update()) {
+        NotifySelectedDataChanged();
+        return;
+    }
+    if (myDb.ErrorCode() == SQLITE_NOTFOUND) {
+        recordGone(key, notStored);
+        return;
+    }
+    tell(QStringLiteral("SDFK:  ") + myDb.ErrorMessage());
+    // Drops the edit that was not written, so the model answers what the file holds.
+    MoveTo(key, keyValue);
 }
 
 void QVModelDB::NewRecord(const QString &name)
@@ -240,11 +340,17 @@ bool QVModelDB::NewRecordWithoutNotification(const QString &name, const QVRecord
 
 void QVModelDB::DeleteSelectedRecord(const QString &name, const QString &keyValue)
 {
+    const QString nothingDeleted = QStringLiteral("Nothing was deleted");
     RecordSet *rows = rowFor(name, keyValue);
-    if (!rows)
+    if (!rows) {
+        recordGone(name, nothingDeleted);
         return;
+    }
     if (!rows->DeleteRecord()) {
-        tell(QStringLiteral("The record could not be deleted: ") + myDb.ErrorMessage());
+        if (myDb.ErrorCode() == SQLITE_NOTFOUND)
+            recordGone(name, nothingDeleted);
+        else
+            tell(QStringLiteral("The record could not be deleted: ") + myDb.ErrorMessage());
         return;
     }
     NotifyChanged();
@@ -254,6 +360,43 @@ void QVModelDB::CloneSelectedRecord(const QString &name, const QString &keyValue
 {
     if (const RecordSet *rows = rowFor(name, keyValue))
         NewRecord(name, unpackedRow(*rows));
+    else
+        recordGone(name, QStringLiteral("Nothing was copied"));
+}
+
+// Another program may delete a row while the list shows it. The user learns that the
+// action found no record, and the view shows the records as they are now. Without a
+// record set the failed query has been told already.
+void QVModelDB::recordGone(const QString &name, const QString &outcome)
+{
+    if (!recordSet(name))
+        return;
+    tell(outcome
+        + QStringLiteral(": the record is no longer in the database; another program may have "
+                         "deleted it.\n\nThe list now shows the records as they are stored."));
+    NotifyChanged();
+}
+
+bool QVModelDB::ReadsUnderItsKey(const QString &name)
+{
+    RecordSet *rows = recordSet(name);
+    if (!rows)
+        return true;
+    qsizetype text = 0;
+    qsizetype noText = 0;
+    for (rows->MoveFirst(); !rows->AtEnd(); rows->MoveNext()) {
+        for (qsizetype position = 1; position <= rows->FieldCount(); ++position) {
+            const QByteArray stored = rows->Field(position);
+            // Shorter values are stored as they are and read the same under any key.
+            if (stored.size() < 8 || !IsPackedFieldName(rows->FieldName(position)))
+                continue;
+            const QByteArray plain = Unpack(stored);
+            // Bytes that are not UTF-8 come back changed from a round trip through text.
+            ++(QString::fromUtf8(plain).toUtf8() == plain ? text : noText);
+        }
+    }
+    rows->MoveFirst();
+    return noText <= text;
 }
 
 QVRecord QVModelDB::unpackedRow(const RecordSet &rows) const

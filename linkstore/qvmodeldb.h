@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QHash>
+#include <QStringList>
 
 #include "linkstore/qvmodel.h"
 #include "platform/database.h"
@@ -45,7 +47,8 @@ public:
     QByteArray GetDataForKey(const QString &key) const override;
     // Makes the row with that key value current and writes the value when it differs,
     // byte for byte, from the stored one; then NotifyModelSelectedDataChanged. Nothing
-    // is written or sent when the row is not there or the value is equal.
+    // is written or sent when the value is equal. A row that is not there is told, and
+    // the view gets NotifyModelChanged.
     void SetDataForKey(
         const QString &key, const QString &keyValue, const QByteArray &value) override;
 
@@ -53,8 +56,9 @@ public:
     // sends NotifyModelChanged. A failed insert is told and sends nothing.
     void NewRecord(const QString &name, const QVRecord &values) override;
     void NewRecord(const QString &name) override;
-    // Delete and clone act on the row with that key value; when it is not there they do
-    // nothing. A clone copies every column but the rowid; the copy gets a new rowid.
+    // Delete and clone act on the row with that key value; when it is not there, that is
+    // told and the view gets NotifyModelChanged. A clone copies every column but the
+    // rowid; the copy gets a new rowid.
     void DeleteSelectedRecord(const QString &name, const QString &keyValue) override;
     void CloneSelectedRecord(const QString &name, const QString &keyValue) override;
 
@@ -79,8 +83,16 @@ protected:
     // content. Answers false after a fatal failure; otherwise the connection that follows
     // tells whether the database can be used.
     virtual bool CreateEmptyDatabase(const QString &path);
+    // Whether a database with these tables is one that CreateEmptyDatabase finished. One
+    // that is not is kept beside under another name and made anew.
+    virtual bool IsCreated(const QStringList &tables) const;
     // Inserts a row without running the query again and without telling the view.
     bool NewRecordWithoutNotification(const QString &name, const QVRecord &values);
+    // Whether the packed values of the record set read back as text, as they do under the
+    // key they were stored with. Values under another key do not: those that fill whole
+    // blocks decipher to bytes that are not UTF-8. A few damaged values do not count
+    // against the key; most of them failing does. The record set stands on its first row.
+    bool ReadsUnderItsKey(const QString &name);
 
     Database &db() { return myDb; }
     const QString &DatabasePath() const { return myDBFile; }
@@ -99,10 +111,14 @@ private:
 
     bool keyCipher();
     bool connectToDB();
+    // The names of the file's tables; none after a fatal failure.
+    std::optional<QStringList> openFile(const QString &path);
+    bool keepUnfinished(const QString &path);
     void requery(const QString &name);
     RecordSet *recordSet(const QString &name) const;
     // The record set of the name standing on the row with that key value, or null.
     RecordSet *rowFor(const QString &name, const QString &keyValue);
+    void recordGone(const QString &name, const QString &outcome);
     QVRecord unpackedRow(const RecordSet &rows) const;
 
     QHash<QString, QueryEntry> myRSDict;

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "foundation/qvtools.h"
@@ -44,7 +43,21 @@ std::unique_ptr<QVModelDB_Gorvin> QVModelDB_Gorvin::Open(QVView *view)
     std::unique_ptr<QVModelDB_Gorvin> model(new QVModelDB_Gorvin(view));
     if (!model->OpenDatabase())
         return nullptr;
-    model->RunQuery(linkName, QStringLiteral("select * from link"));
+    // The rowid by name, so that a row has its key however the table was declared.
+    model->RunQuery(linkName, QStringLiteral("select rowid, * from link"));
+    // An edit under another password would store its text enciphered differently from
+    // the rest, and neither password could read the whole again.
+    if (!model->ReadsUnderItsKey(linkName)) {
+        FailFatally(QStringLiteral("The link database does not match the password.\n\n")
+            + model->DatabasePath()
+            + QStringLiteral("\n\nIts links were stored under another password than the one "
+                             "in use, which the setting HARROWIN_LINKSTORE_PASSWORD gives (the "
+                             "built-in password when it is not set). Nothing has been changed "
+                             "in the file. Please start the application again with the "
+                             "password under which the links were stored.\n\nThe application "
+                             "will quit now."));
+        return nullptr;
+    }
     return model;
 }
 
@@ -86,16 +99,21 @@ bool QVModelDB_Gorvin::CreateEmptyDatabase(const QString &path)
         Prompts::Current().MsgBox(name + QStringLiteral(" can't locate its ownfolder [E-1003]"));
         return true;
     }
-    if (!db().Create(path)) {
-        abandon(path);
-        Prompts::Current().MsgBox(
-            name + QStringLiteral(" failed to create the database file\n\n") + path);
-        return true;
-    }
-    if (!fillNewDatabase()) {
-        abandon(path);
+    bool filled = true;
+    // Made whole or not at all: an interrupted start leaves no half-made file under its name.
+    const bool made
+        = db().CreateWhole(path, [this, &filled] { return filled = fillNewDatabase(); });
+    if (!filled) {
         FailFatally(QStringLiteral("Faile to create a new link database. Must quit..."));
         return false;
+    }
+    if (!made) {
+        // Another copy of the program may have made it first; the connection opens that one.
+        if (!QFileInfo::exists(path))
+            Prompts::Current().MsgBox(name
+                + QStringLiteral(" failed to create the database file\n\n") + path
+                + QStringLiteral("\n\n") + db().ErrorMessage());
+        return true;
     }
     if (!QFileInfo::exists(path)) {
         Prompts::Current().MsgBox(QStringLiteral("File system trouble [E-1005]"));
@@ -108,25 +126,20 @@ bool QVModelDB_Gorvin::CreateEmptyDatabase(const QString &path)
     return true;
 }
 
-// The table and its sample rows go in as one transaction, so a failure leaves nothing.
+bool QVModelDB_Gorvin::IsCreated(const QStringList &tables) const
+{
+    return tables.contains(linkName, Qt::CaseInsensitive);
+}
+
 bool QVModelDB_Gorvin::fillNewDatabase()
 {
     try {
-        return db().Begin()
-            && db().Execute(QStringLiteral(
-                "create table link( title, url, comment, rowid INTEGER PRIMARY KEY)"))
-            && FillDefaultContent() && db().Commit();
+        return db().Execute(QStringLiteral(
+                   "create table link( title, url, comment, rowid INTEGER PRIMARY KEY)"))
+            && FillDefaultContent();
     } catch (const std::exception &) {
         return false;
     }
-}
-
-// Closing rolls back what the failed creation wrote; the file goes, so that the next
-// start creates it again instead of opening a database without its table.
-void QVModelDB_Gorvin::abandon(const QString &path)
-{
-    db().Close();
-    QFile::remove(path);
 }
 
 void QVModelDB_Gorvin::BackupDBFile()

@@ -14,8 +14,9 @@ public:
     // Opens the link database, creating it with its table and sample links on the first
     // start, and selects all links under the name "link", standing on the first. Null
     // after a fatal failure (a write-protected folder or file, a database that cannot be
-    // created or opened, the cipher plug-in missing): the user has been told and the
-    // program is quitting with a failure code, so the caller builds nothing more.
+    // created or opened, one whose links were stored under another password, the cipher
+    // plug-in missing): the user has been told and the program is quitting with a failure
+    // code, so the caller builds nothing more and nothing is written.
     static std::unique_ptr<QVModelDB_Gorvin> Open(QVView *view);
 
     // The title and link pattern ("title", "url") of each sample link, in table order.
@@ -32,11 +33,14 @@ public:
     void BackupDBFile() override;
 
 protected:
+    // Builds the file under another name and renames it into place once its table and
+    // sample links are committed.
     bool CreateEmptyDatabase(const QString &path) override;
+    // Whether the table "link" is there.
+    bool IsCreated(const QStringList &tables) const override;
 
 private:
     explicit QVModelDB_Gorvin(QVView *view);
 
     bool fillNewDatabase();
-    void abandon(const QString &path);
 };

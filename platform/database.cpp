@@ -1,7 +1,12 @@
 #include "platform/database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include "platform/databaserecord.h"
@@ -18,6 +23,36 @@ bool copyDatabase(SqliteConnection &source, SqliteConnection &target)
         return target.FailFromEngine();
     sqlite3_backup_step(backup, -1);
     return sqlite3_backup_finish(backup) == SQLITE_OK ? target.Succeed() : target.FailFromEngine();
+}
+
+// Reserves the name of a file to build beside path. A name that is taken holds a build
+// that was interrupted, or one under way in another process: neither is touched.
+QString reserveBuildName(const QString &path, QString &error)
+{
+    for (int number = 1; number <= 100; ++number) {
+        const QString name = path + QStringLiteral(".creating")
+            + (number == 1 ? QString() : QLatin1Char('-') + QString::number(number));
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!QFileInfo::exists(name)) {
+            error = file.errorString();
+            return {};
+        }
+    }
+    error = QStringLiteral("no free name to build the new database under");
+    return {};
+}
+
+// A rename is in the folder's own data; without this a power cut can undo it.
+void syncFolder(const QString &path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
 }
 
 } // namespace
@@ -47,6 +82,36 @@ bool Database::connect(const QString &path, int flags)
     myConnection->Close();
     myConnection = std::make_shared<SqliteConnection>(path, flags);
     return myConnection->IsOpen();
+}
+
+bool Database::CreateWhole(const QString &path, const std::function<bool()> &build)
+{
+    QString reason;
+    const QString building = reserveBuildName(path, reason);
+    if (building.isEmpty()) {
+        Close();
+        return myConnection->Fail(SQLITE_CANTOPEN, reason);
+    }
+    bool renamed = false;
+    const auto removeUnlessRenamed = qScopeGuard([&] {
+        if (renamed)
+            return;
+        const int code = ErrorCode();
+        const QString message = ErrorMessage();
+        Close(); // rolls back, so the engine leaves no journal behind
+        QFile::remove(building);
+        myConnection->Fail(code ? code : SQLITE_ABORT,
+            message.isEmpty() ? QStringLiteral("the new database was not filled") : message);
+    });
+    if (!Create(building) || !Begin() || !build() || !Commit())
+        return false;
+    Close();
+    QFile file(building);
+    if (!file.rename(path))
+        return myConnection->Fail(SQLITE_CANTOPEN, file.errorString());
+    renamed = true;
+    syncFolder(path);
+    return myConnection->Succeed();
 }
 
 void Database::Close()

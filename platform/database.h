@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -34,6 +35,13 @@ public:
     bool Open(const QString &path);
     // Opens the file, making a new, empty database when it does not exist.
     bool Create(const QString &path);
+    // Makes a new database file at path that is never seen half made: it is built under a
+    // name of its own in the same folder ("<path>.creating", numbered when taken), `build`
+    // fills it through this object within one transaction, and only once that is
+    // committed is the file renamed to path. When a file is at path already, or a step
+    // fails or throws, the file built is removed and nothing is at path. The database is
+    // closed when this returns.
+    bool CreateWhole(const QString &path, const std::function<bool()> &build);
     // Closes the file; a transaction still open is rolled back.
     void Close();
 

@@ -24,7 +24,11 @@ HarrowinString *create(const void *bytes, std::size_t length, std::uint32_t enco
     try {
         auto *string = new HarrowinString;
         string->encoding = encoding;
-        string->bytes = QByteArray(static_cast<const char *>(bytes), qsizetype(length));
+        // A plug-in may pass no bytes for an empty string, which is still a string: empty,
+        // never null (null is SQL NULL to the database).
+        string->bytes = length == 0
+            ? QByteArray("", 0)
+            : QByteArray(static_cast<const char *>(bytes), qsizetype(length));
         return string;
     } catch (const std::bad_alloc &) {
         return nullptr;

@@ -37,6 +37,7 @@ SqliteConnection::SqliteConnection(const QString &path, int flags)
         return;
     }
     myHandle = std::move(handle);
+    sqlite3_busy_timeout(Handle(), BusyTimeoutMs);
     // The engine reads the file only when first asked; asking now makes a file that is
     // not a database fail here rather than at the first query.
     if (!Execute(QStringLiteral("PRAGMA schema_version")))

@@ -17,9 +17,14 @@
 // Every value is bound as a parameter: a null QByteArray as SQL NULL, any other as text
 // of exactly its bytes (NUL and bytes that are not UTF-8 included). A call takes exactly
 // one statement.
+//
+// A file that another connection has locked is waited for up to BusyTimeoutMs before a
+// call fails with SQLITE_BUSY, so a short read or write elsewhere fails nothing here.
 class SqliteConnection final
 {
 public:
+    static constexpr int BusyTimeoutMs = 5000;
+
     // A closed connection.
     SqliteConnection() = default;
     // Opens the file with the engine's open flags; IsOpen and the error tell the outcome.

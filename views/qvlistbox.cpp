@@ -81,6 +81,14 @@ QString valueOf(const QVPopupMenu &menu)
     return menu.currentText();
 }
 
+// A control's value is always a text, an empty one included; a null array would be stored
+// as no value at all.
+QByteArray textBytes(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return bytes.isNull() ? QByteArray("", 0) : bytes;
+}
+
 } // namespace
 
 QVListBox::QVListBox(QWidget *parent)
@@ -281,9 +289,13 @@ void QVListBox::NotifySlaveChanged(QVSlaveView *control)
         if (myClientControls.at(index) != control)
             continue;
         visitSlave(control, [&](auto &slave) {
-            myModel->SetDataForKey(dataKey(index), keyValue, valueOf(slave).toUtf8());
+            myModel->SetDataForKey(dataKey(index), keyValue, textBytes(valueOf(slave)));
         });
     }
+    // The record was gone and the model refilled the list: the slaves show what the
+    // selected row stands for now, so that a further change goes where it is seen.
+    if (SelectedRow() < 0 || keyValueOf(SelectedRow()) != keyValue)
+        UpdateAllControls();
 }
 
 void QVListBox::NotifyModelChanged(QVModel *)

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "foundation/menurouter.h"
+#include "linkstore/linkstoresettings.h"
+#include "linkstore/qvcrypt.h"
 #include "mainwindow/gorvinwindow.h"
 #include "mainwindow/aboutbox.h"
 #include "mainwindow/gorvinprefswindow.h"
@@ -29,6 +32,8 @@
 #include "online/gorvinnetwatcher.h"
 #include "online/sendfeedback.h"
 #include "online/sendbugreport.h"
+#include "platform/database.h"
+#include "platform/recordset.h"
 #include "views/linkmanager.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
@@ -247,6 +252,58 @@ TEST(AppMenus, NewMainWindowsComeFromTheMenuAndFromGetWithItsLink)
     EXPECT_EQ(prompts.log,
         QStringList({ "MsgBox: Please select a folder to save files to.",
             "SelectFolder: Please select a folder to save files to." }));
+}
+
+// Longer than Qt's fields take unless told: nothing is cut on the way to a download.
+TEST(AppMenus, ALinkOfAnyLengthGoesWholeThroughTheLinkManagerAndGet)
+{
+    RecordingPrompts prompts;
+    QTemporaryDir downloads;
+    prompts.folderAnswer = downloads.path();
+    ScenarioStartup startup([](HarrowinApp &) {
+        const QString prefix = "http://www.example.com/";
+        const QString link = prefix + QString(100000 - prefix.size() - 7, 'a') + "%3d.jpg";
+        ASSERT_EQ(link.size(), 100000);
+        QVCrypt crypt;
+        crypt.Init(LinkStoreSettings::Password());
+        const QString file = QDir(LinkStoreSettings::DatabaseFolder()).filePath("Links.qvHR");
+        const auto stored = [&] {
+            Database database;
+            EXPECT_TRUE(database.Open(file));
+            const auto rows = database.Select("select url from link where rowid = 1");
+            return rows ? QString::fromUtf8(crypt.Decode(rows->Field(1))) : QString();
+        };
+        {
+            Database database;
+            ASSERT_TRUE(database.Open(file)
+                && database.Execute(
+                    "update link set url = ? where rowid = 1", { crypt.Encode(link.toUtf8()) }));
+        }
+
+        LinkManager *manager = LinkManager::Get();
+        manager->findChild<QTableView *>("QueriesListBox")->selectRow(0);
+        auto *field = manager->findChild<QLineEdit *>("LinkURLField");
+        EXPECT_EQ(field->text(), link);
+        // An edit: the scheme selected and deleted.
+        field->setSelection(0, 7);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        const QString edited = link.mid(7);
+        EXPECT_EQ(field->text(), edited);
+        EXPECT_EQ(stored(), edited);
+
+        manager->findChild<QPushButton *>("BevelButton2")->click();
+        QPointer<GorvinWindow> got;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *gorvin = qobject_cast<GorvinWindow *>(window))
+                got = gorvin;
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->findChild<QLineEdit *>("URLField")->text(), edited);
+        got->close();
+        QTest::qWait(10);
+        EXPECT_FALSE(got);
+    });
+    EXPECT_EQ(startup.Run(), 0);
 }
 
 TEST(AppMenus, SharingChosenBeforeInitEndsThroughTheUnhandledPath)

@@ -64,6 +64,24 @@ TEST_F(WindowLayoutTest, CommonControlsCarryTheirLayoutNamesAndLooks)
     EXPECT_EQ(text->alignment(), Qt::AlignRight | Qt::AlignVCenter);
 }
 
+// Qt's fields cut at 32767 characters unless told otherwise.
+TEST_F(WindowLayoutTest, EditFieldsTakeTextsOfAnyLength)
+{
+    class OwnField final : public QLineEdit
+    {
+    public:
+        using QLineEdit::QLineEdit;
+    };
+    const QString text(100000, 'x');
+    const QList<QLineEdit *> fields = { layout.EditField("EditField1", { 0, 0, 100, 22 }, {}),
+        layout.Place<QLineEdit>("EditField2", { 0, 30, 100, 22 }, {}),
+        layout.Place<OwnField>("EditField3", { 0, 60, 100, 22 }, {}) };
+    for (QLineEdit *field : fields) {
+        field->setText(text);
+        EXPECT_EQ(field->text().size(), text.size()) << field->objectName().toStdString();
+    }
+}
+
 TEST_F(WindowLayoutTest, ASeparatorRunsAlongTheLongerSideOfItsRectangle)
 {
     EXPECT_EQ(layout.Separator("Across", { 0, 50, 200, 4 }, {})->frameShape(), QFrame::HLine);

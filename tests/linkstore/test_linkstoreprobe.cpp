@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -21,16 +23,21 @@ struct ProbeRun
 {
     int exitCode = -1;
     QString output;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
 };
 
-// Runs the probe on the database folder. A write protection stops no write of root, so
-// as root the probe runs as the user nobody.
-ProbeRun runProbe(
-    const QString &databaseFolder, const QStringList &arguments = {}, bool unprivileged = false)
+using Settings = QList<std::pair<QString, QString>>;
+
+// Runs the probe on the database folder, with further settings in its environment. A
+// write protection stops no write of root, so as root the probe runs as the user nobody.
+ProbeRun runProbe(const QString &databaseFolder, const QStringList &arguments = {},
+    bool unprivileged = false, const Settings &settings = {})
 {
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HARROWIN_DATABASE_FOLDER"), databaseFolder);
+    for (const auto &[name, value] : settings)
+        environment.insert(name, value);
     probe.setProcessEnvironment(environment);
     probe.setProcessChannelMode(QProcess::MergedChannels);
     if (unprivileged && geteuid() == 0) {
@@ -44,8 +51,13 @@ ProbeRun runProbe(
     }
     probe.start(QStringLiteral(LINKSTOREPROBE), arguments);
     EXPECT_TRUE(probe.waitForFinished(30000));
-    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
-    return { probe.exitCode(), QString::fromUtf8(probe.readAll()) };
+    return { probe.exitCode(), QString::fromUtf8(probe.readAll()), probe.exitStatus() };
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class LinkStoreProbe : public ::testing::Test
@@ -62,6 +74,7 @@ protected:
     {
         if (run.exitCode == cannotDropRoot && run.output.isEmpty())
             GTEST_SKIP() << "runs as root and cannot run the probe as another user";
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
         EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(message)) << run.output.toStdString();
         EXPECT_FALSE(run.output.contains(windowBuilt)) << run.output.toStdString();
@@ -79,6 +92,46 @@ TEST_F(LinkStoreProbe, OpensTheLinkStoreInAWriteableFolder)
     EXPECT_TRUE(first.output.contains("created a new default database"))
         << first.output.toStdString();
     EXPECT_TRUE(first.output.contains("window built with 11 links")) << first.output.toStdString();
+}
+
+// A crash or power cut while the first start makes the database leaves no file under its
+// name, so the next start makes it whole.
+TEST_F(LinkStoreProbe, AStartKilledWhileCreatingTheDatabaseLeavesItToTheNext)
+{
+    for (const char *insert : { "1", "6", "11" }) {
+        SCOPED_TRACE(insert);
+        const ProbeRun killed = runProbe(folder.path(), {}, false,
+            { { QStringLiteral("LINKSTOREPROBE_KILL_AT_INSERT"), QString::fromLatin1(insert) } });
+        EXPECT_EQ(killed.exitStatus, QProcess::CrashExit) << killed.output.toStdString();
+        EXPECT_FALSE(QFile::exists(database()));
+        EXPECT_FALSE(QFile::exists(database() + "-journal"));
+    }
+    const ProbeRun next = runProbe(folder.path());
+    EXPECT_EQ(next.exitCode, 0) << next.output.toStdString();
+    EXPECT_TRUE(next.output.contains("created a new default database"))
+        << next.output.toStdString();
+    EXPECT_TRUE(next.output.contains("window built with 11 links")) << next.output.toStdString();
+}
+
+// Another password would show its links scrambled, and one edit would store a value
+// that neither password reads.
+TEST_F(LinkStoreProbe, ADatabaseOfAnotherPasswordIsRefusedUnchanged)
+{
+    ASSERT_EQ(runProbe(folder.path()).exitCode, 0);
+    const QByteArray stored = contentsOf(database());
+    const QDateTime modified = QFileInfo(database()).lastModified();
+
+    const ProbeRun refused = runProbe(folder.path(), {}, false,
+        { { QStringLiteral("HARROWIN_LINKSTORE_PASSWORD"), QStringLiteral("another password") } });
+    expectFatal(refused, QStringLiteral("The link database does not match the password."));
+    EXPECT_TRUE(refused.output.contains("HARROWIN_LINKSTORE_PASSWORD"));
+    EXPECT_TRUE(refused.output.contains(database()));
+    EXPECT_EQ(contentsOf(database()), stored);
+    EXPECT_EQ(QFileInfo(database()).lastModified(), modified);
+
+    const ProbeRun again = runProbe(folder.path());
+    EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+    EXPECT_TRUE(again.output.contains("window built with 11 links")) << again.output.toStdString();
 }
 
 TEST_F(LinkStoreProbe, AWriteProtectedFolderOrFileEndsTheProgram)
@@ -104,7 +157,10 @@ TEST_F(LinkStoreProbe, ADatabaseThatCannotBeOpenedOrMadeEndsTheProgram)
     ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
     notADatabase.write(QByteArray("These are not the links you are looking for.\n").repeated(40));
     notADatabase.close();
-    expectFatal(runProbe(folder.path()), QStringLiteral("Failed to open the link database"));
+    // The message names the file and the engine's reason.
+    expectFatal(runProbe(folder.path()),
+        QStringLiteral("Failed to open the link database\n\n") + database()
+            + QStringLiteral("\n\nfile is not a database"));
 
     const ProbeRun missingFolder = runProbe(folder.filePath(QStringLiteral("missing")));
     expectFatal(missingFolder, QStringLiteral("can't locate its ownfolder [E-1003]"));

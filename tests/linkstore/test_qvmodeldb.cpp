@@ -1,3 +1,8 @@
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -228,14 +233,11 @@ TEST_F(LinkDatabase, WritesOnlyChangedBytesAndAnotherConnectionSeesThemAtOnce)
     EXPECT_EQ(model->GetDataForKey(title), binary);
 }
 
-TEST_F(LinkDatabase, AWriteThatFailsOrFindsNoRowIsToldAndNotShown)
+TEST_F(LinkDatabase, AWriteThatFailsIsToldAndNotShown)
 {
     std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
     const QByteArray sampleTitle = QVModelDB_Gorvin::SampleLinks().at(1).Value("title");
     const Rows before = readStored(path(), "select * from link");
-
-    model->SetDataForKey(title, "99", "no such row");
-    EXPECT_TRUE(prompts.log.isEmpty());
 
     executeOn(path(),
         "create trigger refuse before update on link "
@@ -278,12 +280,104 @@ TEST_F(LinkDatabase, NewCloneAndDeleteActOnTheNamedRowAndTellTheView)
     EXPECT_EQ(readStored(path(), "select rowid from link where rowid between 4 and 6"),
         Rows({ { "4" }, { "6" } }));
 
-    view.log.clear();
-    model->DeleteSelectedRecord(table, "5");
-    model->CloneSelectedRecord(table, "5");
-    EXPECT_TRUE(view.log.isEmpty());
     EXPECT_EQ(storedCount(), 13);
     EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+// As when another copy of the program deleted the row that this one's list still shows.
+TEST_F(LinkDatabase, AnActionOnARowThatIsGoneIsToldAndTheViewRefilled)
+{
+    const QString gone = QStringLiteral(": the record is no longer in the database; another "
+                                        "program may have deleted it.\n\nThe list now shows "
+                                        "the records as they are stored.");
+    const std::pair<const char *, std::function<void(QVModelDB &)>> actions[] = {
+        { "The change was not stored",
+            [](QVModelDB &model) { model.SetDataForKey(title, "5", "a new title"); } },
+        { "Nothing was deleted", [](QVModelDB &model) { model.DeleteSelectedRecord(table, "5"); } },
+        { "Nothing was copied", [](QVModelDB &model) { model.CloneSelectedRecord(table, "5"); } },
+    };
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    executeOn(path(), "delete from link where rowid = 5");
+    const Rows stored = readStored(path(), "select * from link");
+    for (const auto &[outcome, act] : actions) {
+        SCOPED_TRACE(outcome);
+        prompts.log.clear();
+        view.log.clear();
+        act(*model);
+        EXPECT_EQ(prompts.log, QStringList { "MsgBox: " + QString(outcome) + gone });
+        EXPECT_EQ(view.log, QStringList { "changed" });
+        EXPECT_EQ(readStored(path(), "select * from link"), stored);
+    }
+}
+
+// The user's cleared text is a text, not "no value"; a copy keeps it so.
+TEST_F(LinkDatabase, AnEmptyTextStaysAnEmptyTextAlsoThroughClone)
+{
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    model->SetDataForKey(comment, "2", "a comment");
+    model->SetDataForKey(comment, "2", QByteArray(""));
+    model->SetDataForKey(title, "2", QByteArray(""));
+    model->CloneSelectedRecord(table, "2");
+    const QString columns = "select title, typeof(title), comment, typeof(comment) from link ";
+    EXPECT_EQ(readStored(path(), columns + "where rowid in (2, 12) order by rowid"),
+        Rows(2, { "", "text", "", "text" }));
+    model->MoveTo(table, "12");
+    EXPECT_FALSE(model->GetDataForKey(comment).isNull());
+    EXPECT_TRUE(model->GetDataForKey(comment).isEmpty());
+    EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+// Another program reading the file holds a lock for the time it reads; an edit waits.
+TEST_F(LinkDatabase, AnEditWaitsForAReadElsewhereToEnd)
+{
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    std::promise<void> reading;
+    std::thread reader([&reading, file = path()] {
+        Database database;
+        const bool read = database.Open(file) && database.Execute("BEGIN")
+            && database.Select("select * from link");
+        reading.set_value();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_TRUE(read && database.Execute("COMMIT")) << database.ErrorMessage().toStdString();
+    });
+    reading.get_future().wait();
+    model->SetDataForKey(title, "4", "written after the read");
+    reader.join();
+    EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
+    EXPECT_EQ(view.log, QStringList { "selected" });
+    QVCrypt crypt;
+    crypt.Init("copperGate");
+    EXPECT_EQ(crypt.Decode(readStored(path(), "select title from link where rowid = 4")[0][0]),
+        "written after the read");
+}
+
+// A table whose rowid is not one of its columns, as another tool may have made it.
+TEST_F(LinkDatabase, ARowHasItsKeyHoweverTheTableWasDeclared)
+{
+    QVCrypt crypt;
+    crypt.Init("copperGate");
+    {
+        Database database;
+        ASSERT_TRUE(
+            database.Create(path()) && database.Execute("create table link(title, url, comment)"));
+        for (const char *linkTitle : { "first title", "second title", "third title" })
+            ASSERT_TRUE(
+                database.Execute("insert into link(title) values(?)", { crypt.Encode(linkTitle) }));
+    }
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    model->MoveFirst(table);
+    for (const char *key : { "1", "2", "3" }) {
+        EXPECT_EQ(model->GetKeyValue(table), key);
+        model->MoveNext(table);
+    }
+    model->SetDataForKey(title, "2", "second title, changed");
+    model->CloneSelectedRecord(table, "3");
+    const Rows stored = readStored(path(), "select rowid, title from link order by rowid");
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(crypt.Decode(stored[0][1]), "first title");
+    EXPECT_EQ(crypt.Decode(stored[1][1]), "second title, changed");
+    EXPECT_EQ(crypt.Decode(stored[3][1]), "third title");
+    EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
 }
 
 TEST_F(LinkDatabase, AFailedInsertIsToldAndChangesNothing)
@@ -298,28 +392,133 @@ TEST_F(LinkDatabase, AFailedInsertIsToldAndChangesNothing)
 
 TEST_F(LinkDatabase, AFailedCreationLeavesNoFileAndEndsTheProgram)
 {
-    // SQLite cannot make its journal where a folder of that name stands.
-    ASSERT_TRUE(QDir(folder.path()).mkdir("Links.qvHR-journal"));
+    // SQLite cannot make the journal of the file being built where a folder of that name stands.
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Links.qvHR.creating-journal"));
     EXPECT_FALSE(QVModelDB_Gorvin::Open(&view));
     EXPECT_EQ(prompts.log,
         QStringList({ "MsgBox: Faile to create a new link database. Must quit...", "Quit: 1" }));
-    EXPECT_FALSE(QFileInfo::exists(path()));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
 
-    ASSERT_TRUE(QDir(folder.path()).rmdir("Links.qvHR-journal"));
+    ASSERT_TRUE(QDir(folder.path()).rmdir("Links.qvHR.creating-journal"));
     prompts.log.clear();
     std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
     ASSERT_TRUE(model);
     EXPECT_THAT(prompts.log, ElementsAre(HasText("created a new default database")));
     EXPECT_EQ(model->Count(table), 11);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "Links.qvHR" });
 }
 
-TEST_F(LinkDatabase, AnotherPasswordCannotReadTheLinks)
+// What a start that was cut short while it made the file, with the program before atomic
+// creation, left under the database's name; or a file of another program by that name.
+TEST_F(LinkDatabase, AFileWithoutTheLinkTableIsKeptAsideAndTheDatabaseMadeAnew)
 {
-    openFresh();
-    qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password");
-    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
-    model->MoveFirst(table);
-    EXPECT_NE(model->GetDataForKey(title), QVModelDB_Gorvin::SampleLinks().at(0).Value("title"));
+    const std::pair<const char *, std::function<void(const QString &)>> leftovers[] = {
+        { "an empty file",
+            [](const QString &file) {
+                QFile empty(file);
+                ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+            } },
+        { "an empty file with the journal of its first transaction",
+            [](const QString &file) {
+                // Copied while the transaction is open, as a kill would have left them.
+                QTemporaryDir elsewhere;
+                const QString building = elsewhere.filePath("building.db");
+                Database database;
+                ASSERT_TRUE(database.Create(building) && database.Begin()
+                    && database.Execute("create table link(title, url, comment, rowid INTEGER "
+                                        "PRIMARY KEY)")
+                    && database.Execute("insert into link(title) values('half made')"));
+                ASSERT_TRUE(QFile::exists(building + "-journal"));
+                ASSERT_TRUE(QFile::copy(building, file)
+                    && QFile::copy(building + "-journal", file + "-journal"));
+            } },
+        { "a database without the link table",
+            [](const QString &file) {
+                Database database;
+                ASSERT_TRUE(database.Create(file) && database.Execute("create table other(x)")
+                    && database.Execute("insert into other values('kept')"));
+            } },
+    };
+    for (const auto &[what, leave] : leftovers) {
+        SCOPED_TRACE(what);
+        QTemporaryDir databaseFolder;
+        qputenv("HARROWIN_DATABASE_FOLDER", databaseFolder.path().toUtf8());
+        const QString file = databaseFolder.filePath("Links.qvHR");
+        leave(file);
+        QFile left(file);
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        const QByteArray contents = left.readAll();
+        left.close();
+        prompts.log.clear();
+
+        std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->Count(table), 11);
+        const QString aside = file + ".unfinished";
+        EXPECT_THAT(prompts.log,
+            ElementsAre("MsgBox: The database file\n\n" + file
+                    + "\n\nholds no data of the application: it may be left over from a start "
+                      "that was interrupted while it was being made. It is kept as\n\n"
+                    + aside + "\n\nand a new database takes its place.",
+                HasText("created a new default database")));
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), contents);
+        EXPECT_FALSE(QFile::exists(file + "-journal"));
+        model.reset();
+        EXPECT_EQ(QVModelDB_Gorvin::Open(&view)->Count(table), 11);
+    }
+}
+
+// Values of 8 bytes or more read as text only under their password.
+TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
+{
+    const QString refused = "MsgBox: The link database does not match the password.\n\n";
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &)> change;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "the links of another password",
+            [](const QString &) { qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password"); },
+            false },
+        { "one damaged value under the right one",
+            [](const QString &file) {
+                executeOn(file, "update link set title = x'ff00ff00ff00ff00ff' where rowid = 4");
+            },
+            true },
+        { "only values too short to tell",
+            [](const QString &file) {
+                executeOn(file, "update link set title = 'short', url = 'x' ");
+                qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password");
+            },
+            true },
+        { "no links",
+            [](const QString &file) {
+                executeOn(file, "delete from link");
+                qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password");
+            },
+            true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qunsetenv("HARROWIN_LINKSTORE_PASSWORD");
+        QTemporaryDir databaseFolder;
+        qputenv("HARROWIN_DATABASE_FOLDER", databaseFolder.path().toUtf8());
+        const QString file = databaseFolder.filePath("Links.qvHR");
+        openFresh();
+        c.change(file);
+        prompts.log.clear();
+        std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
+        EXPECT_EQ(bool(model), c.opens);
+        if (c.opens)
+            EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
+        else
+            EXPECT_THAT(prompts.log, ElementsAre(HasText(refused + file), "Quit: 1"));
+    }
+    qunsetenv("HARROWIN_LINKSTORE_PASSWORD");
 }
 
 TEST_F(LinkDatabase, BackupCopiesToTheFirstFreeNameOfTheDayAndTellsAFailure)

@@ -1,7 +1,9 @@
 // The SQL layer against real database files in a temporary folder.
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -590,6 +592,47 @@ TEST_F(DatabaseTest, TransactionsCommitAndRollBack)
     insertLinks({ "lost on close" });
     db.Close();
     EXPECT_EQ(titles(*second), QList<QByteArray>({ "kept!" }));
+}
+
+// A start cut short while it makes a database must not leave a file that passes for it.
+TEST_F(DatabaseTest, CreateWholeShowsTheFileOnlyOnceItIsComplete)
+{
+    const QString target = path("New.db");
+    const auto files = [this] { return QDir(dir.path()).entryList(QDir::Files); };
+    const QStringList before = files();
+    Database building;
+    EXPECT_FALSE(building.CreateWhole(target, [&] {
+        return building.Execute(createLinkTable) && building.Execute(QStringLiteral("no sql"));
+    }));
+    EXPECT_EQ(building.ErrorCode(), SQLITE_ERROR);
+    EXPECT_FALSE(building.CreateWhole(target, [] { return false; }));
+    EXPECT_NE(building.ErrorCode(), 0);
+    EXPECT_THROW(building.CreateWhole(target,
+                     [&]() -> bool {
+                         building.Execute(createLinkTable);
+                         throw std::runtime_error("stopped");
+                     }),
+        std::runtime_error);
+    EXPECT_EQ(files(), before);
+
+    EXPECT_TRUE(building.CreateWhole(target, [&] {
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_TRUE(building.Execute(createLinkTable)) << text(building);
+        insertLink(building, "a");
+        return true;
+    })) << text(building);
+    EXPECT_EQ(building.ErrorCode(), 0);
+    EXPECT_FALSE(building.Execute(QStringLiteral("select 1"))); // closed
+    EXPECT_EQ(files(), before + QStringList { "New.db" });
+    Database reading;
+    ASSERT_TRUE(reading.Open(target)) << text(reading);
+    EXPECT_EQ(titles(reading), QList<QByteArray>({ "a" }));
+
+    // A file that is there already stays as it was.
+    EXPECT_FALSE(building.CreateWhole(target, [&] { return building.Execute(createLinkTable); }));
+    EXPECT_EQ(building.ErrorCode(), SQLITE_CANTOPEN);
+    EXPECT_EQ(titles(reading), QList<QByteArray>({ "a" }));
+    EXPECT_EQ(files(), before + QStringList { "New.db" });
 }
 
 TEST_F(DatabaseTest, BackupCopiesTheDatabase)

@@ -127,6 +127,7 @@ TEST(PluginString, CreateCopiesTheBytesAndRefusesNone)
         = PluginString::adopt(pluginstring::create(nullptr, 0, HARROWIN_ENCODING_NONE));
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(pluginstring::length(empty.get()), 0u);
+    EXPECT_FALSE(empty.bytes().isNull());
 }
 
 TEST(PluginHost, ReportsALibraryThatCannotServe)

@@ -231,6 +231,75 @@ TEST_F(LinkManagerWindow, CloneAppendsACopyAndKeepsTheSelection)
     expectFieldsShow(2);
 }
 
+// Another copy of the program deleted links that this one shows.
+TEST_F(LinkManagerWindow, ActionsOnALinkThatIsGoneAreToldAndTheListShowsTheStoredLinks)
+{
+    open();
+    const auto deleteElsewhere = [this](int rowid) {
+        Database database;
+        ASSERT_TRUE(database.Open(databasePath())
+            && database.Execute("delete from link where rowid = ?", { QByteArray::number(rowid) }));
+    };
+    const auto toldGone = [this](const char *outcome) {
+        return prompts.log.filter(QString(outcome) + ": the record is no longer in the database")
+                   .size()
+            == 1;
+    };
+
+    // The selected row stays, and the fields show the link that it stands for now.
+    list->selectRow(3);
+    deleteElsewhere(4);
+    QTest::keyClick(title, 'X');
+    EXPECT_TRUE(toldGone("The change was not stored")) << prompts.log.join('\n').toStdString();
+    EXPECT_EQ(list->rowCount(), 10);
+    EXPECT_EQ(list->SelectedRow(), 3);
+    expectFieldsShow(4);
+    QTest::keyClick(title, 'Y');
+    EXPECT_EQ(storedLinks().at(3).at(0), sample(4, "title") + "Y");
+    for (const QStringList &link : storedLinks())
+        EXPECT_FALSE(link.at(0).endsWith('X')) << link.at(0).toStdString();
+
+    // The last row goes, and with it the selection.
+    list->selectRow(9);
+    deleteElsewhere(11);
+    QTest::keyClick(comment, 'X');
+    EXPECT_EQ(list->rowCount(), 9);
+    expectNothingSelected();
+
+    list->selectRow(0);
+    deleteElsewhere(1);
+    press("CloneButton");
+    EXPECT_TRUE(toldGone("Nothing was copied"));
+    EXPECT_EQ(list->rowCount(), 8);
+    expectFieldsShow(1);
+    deleteElsewhere(2);
+    press("DeleteInvButton");
+    EXPECT_TRUE(toldGone("Nothing was deleted"));
+    EXPECT_EQ(list->rowCount(), 7);
+    expectFieldsShow(2);
+    EXPECT_EQ(storedLinks().size(), 7);
+}
+
+// Emptying a field stores an empty text, as typing stores text.
+TEST_F(LinkManagerWindow, EmptyingAFieldStoresAnEmptyText)
+{
+    open();
+    list->selectRow(2);
+    QTest::keyClicks(comment, "ab");
+    QTest::keyClick(comment, Qt::Key_Backspace);
+    QTest::keyClick(comment, Qt::Key_Backspace);
+    url->selectAll();
+    QTest::keyClick(url, Qt::Key_Delete);
+    Database database;
+    ASSERT_TRUE(database.Open(databasePath()));
+    const auto stored = database.Select("select url, typeof(url), comment, typeof(comment) "
+                                        "from link where rowid = 3");
+    ASSERT_TRUE(stored && stored->RecordCount() == 1);
+    for (qsizetype field = 1; field <= 4; ++field)
+        EXPECT_EQ(stored->Field(field), QList<QByteArray>({ "", "text", "", "text" }).at(field - 1))
+            << field;
+}
+
 TEST_F(LinkManagerWindow, RowsAlternateWhiteAndBlueFromAWhiteFirstRow)
 {
     open();

@@ -155,6 +155,15 @@ TEST_F(BoundList, SlaveChangesAreWrittenToTheSelectedRecordAndItsRow)
     EXPECT_EQ(list->item(0, 0)->text(), "renamed");
     EXPECT_EQ(list->item(0, 3)->text(), "two");
     EXPECT_EQ(list->item(1, 0)->text(), "second");
+
+    // A control without a text gives an empty one, never "no value".
+    menu->setCurrentIndex(-1);
+    field->setText(QString());
+    model->MoveTo(table, "0");
+    for (const char *key : { "a", "d" }) {
+        EXPECT_TRUE(model->GetDataForKey(key).isEmpty()) << key;
+        EXPECT_FALSE(model->GetDataForKey(key).isNull()) << key;
+    }
 }
 
 TEST_F(BoundList, CommandsKeepOrDropTheSelectionAsTheRowsGo)
