@@ -165,7 +165,7 @@ crawler_rows() {
 }
 
 crawler_row() { # title link [--window]
-  local title=$1 link=$2 out r times="" peak=0 kb
+  local title=$1 link=$2 out r times="" peak=0 pause=-1 kb ms
   shift 2
   for ((r = 0; r < runs; r++)); do
     out=$(timeout 300 "$build/bin/harrowin-bench" --crawl "$@" "$link" 3 2>"$work/crawler.log") ||
@@ -173,12 +173,18 @@ crawler_row() { # title link [--window]
     times+="$(awk '/^seconds:/ { print $2 }' <<<"$out") "
     kb=$(awk '/^peak memory:/ { print int($3 * 1024) }' <<<"$out")
     [ "$kb" -gt "$peak" ] && peak=$kb
+    ms=$(awk '/^longest pause/ { print $(NF - 1) }' <<<"$out")
+    [ -n "$ms" ] && [ "$ms" -gt "$pause" ] && pause=$ms
   done
-  local sorted
+  local sorted found
   sorted=$(tr ' ' '\n' <<<"$times" | grep . | sort -g)
+  if [ "$pause" -ge 0 ]; then
+    found="longest pause $pause ms"
+  else
+    found="$(awk '/^pages fetched:/ { print $3 }' <<<"$out") pages"
+  fi
   printf '  %-40s %s, %s of %s listed distinct, %.3f s (%.3f to %.3f), peak memory %.1f MB\n' \
-    "$title" \
-    "$(awk '/^pages fetched:/ { print $3 " pages" } /^longest pause/ { print "longest pause " $(NF - 1) " ms" }' <<<"$out" | paste -sd ' ')" \
+    "$title" "$found" \
     "$(awk '/^distinct pictures:/ { print $3 }' <<<"$out")" \
     "$(awk '/^pictures listed:/ { print $3 }' <<<"$out")" \
     "$(median <<<"$sorted")" "$(head -1 <<<"$sorted")" "$(tail -1 <<<"$sorted")" \

@@ -97,6 +97,10 @@ QString GetCombinedLink(const QString &page, const QString &link)
 
 QString WithoutDotSegments(const QString &link)
 {
+    // Every dot segment follows a "/"; most links have none, and are answered at once.
+    if (!link.contains(QLatin1String("/."))
+        && !link.contains(QLatin1String("/%2e"), Qt::CaseInsensitive))
+        return link;
     const QRegularExpressionMatch authority = authorityOf(link);
     if (!authority.hasMatch())
         return link;

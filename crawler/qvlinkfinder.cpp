@@ -94,6 +94,8 @@ void QVLinkFinder::SetInitialURL(const QString &url)
 {
     myWaitingURLQueue = { LinkResolution::WithoutDotSegments(url) };
     myRootURL = url;
+    myRootHost = LinkResolution::GetHostFromURL(url);
+    myRootDomain = LinkResolution::GetDomainFromURL(url);
 }
 
 QCoro::Task<> QVLinkFinder::Run()
@@ -249,13 +251,10 @@ bool QVLinkFinder::isInScope(const QString &link) const
 {
     switch (myLocalitySetting) {
     case LocalityStayInDomain:
-        return LinkResolution::GetDomainFromURL(link).compare(
-                   LinkResolution::GetDomainFromURL(myRootURL), Qt::CaseInsensitive)
+        return LinkResolution::GetDomainFromURL(link).compare(myRootDomain, Qt::CaseInsensitive)
             == 0;
     case LocalityStayOnServer:
-        return LinkResolution::GetHostFromURL(link).compare(
-                   LinkResolution::GetHostFromURL(myRootURL), Qt::CaseInsensitive)
-            == 0;
+        return LinkResolution::GetHostFromURL(link).compare(myRootHost, Qt::CaseInsensitive) == 0;
     default:
         return true;
     }

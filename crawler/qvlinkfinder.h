@@ -112,6 +112,9 @@ private:
     Dictionary allLinks;
     QPointer<QObject> myDiscoverWindow;
     QString myRootURL;
+    // Of the start link, read once for the scope tests.
+    QString myRootHost;
+    QString myRootDomain;
     std::int32_t myLocalitySetting = 0;
     Limits myLimits;
     qsizetype myPagesFetched = 0;
