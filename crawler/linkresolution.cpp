@@ -104,11 +104,10 @@ QString WithoutDotSegments(const QString &link)
     const QRegularExpressionMatch authority = authorityOf(link);
     if (!authority.hasMatch())
         return link;
+    static const QRegularExpression queryOrFragment(QStringLiteral("[?#]"));
     const qsizetype start = authority.capturedEnd(1);
-    qsizetype end = start;
-    while (
-        end < link.size() && link.at(end) != QLatin1Char('?') && link.at(end) != QLatin1Char('#'))
-        ++end;
+    const qsizetype found = link.indexOf(queryOrFragment, start);
+    const qsizetype end = found < 0 ? link.size() : found;
     const QList<QStringView> segments = QStringView(link).mid(start, end - start).split(u'/');
     if (std::none_of(segments.cbegin(), segments.cend(), dotsOf))
         return link;
