@@ -1,4 +1,5 @@
 // harrowin-bench [--window] PATTERN FOLDER WORKERS
+// harrowin-bench --crawl [--window] LINK SCOPE (see crawlrun.h)
 //
 // Downloads the links of PATTERN into FOLDER with a pool of WORKERS, through the real download
 // manager and workers and a main window without widgets, then prints the files kept, the
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 
 #include "bench/benchwindow.h"
+#include "bench/crawlrun.h"
 #include "bench/mainwindowrun.h"
 #include "download/qvgorvinmanager.h"
 #include "platform/folderitem.h"
@@ -71,6 +73,8 @@ BenchRun runHeadless(const QStringList &patterns, const QString &folder, int wor
 int main(int argc, char **argv)
 {
     BoundHeapArenas();
+    if (argc > 1 && qstrcmp(argv[1], "--crawl") == 0)
+        return RunCrawl(argc, argv, peakMegabytes);
     const bool inMainWindow = argc > 1 && qstrcmp(argv[1], "--window") == 0;
     if (inMainWindow && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -145,3 +145,50 @@ w=$(tr ' ' '\n' <<<"${times[wget]}" | grep . | median)
 awk -v h="$h" -v c="$c" -v w="$w" -v p="$peak" 'BEGIN {
   printf "harrowin / curl %.2f, harrowin / wget %.2f\nharrowin peak memory %.1f MB\n", h / c, h / w, p / 1024
 }'
+
+# The crawler, on two sites served by the same nginx: one page that links 50,000 pictures,
+# and two pages in two folders that link each other and 2,000 pictures through "../" (a
+# crawl that must end). harrowin-bench --crawl runs the real crawler RUNS times on each,
+# staying on the server, headless (in the real Site Crawler window, offscreen, with
+# HARROWIN_BENCH_WINDOW=1); prints the pages fetched, the distinct pictures of those listed,
+# the median seconds with the fastest and slowest run, and the highest peak memory.
+crawler_rows() {
+  local site="$work/www/crawl" mode=()
+  [ "${HARROWIN_BENCH_WINDOW:-0}" = 1 ] && mode=(--window)
+  mkdir -p "$site/big" "$site/a" "$site/b"
+  seq -f '<img src="p%05g.jpg">' 0 49999 >"$site/big/index.html"
+  { echo '<a href="../b/page.html">'; seq -f '<img src="../pics/p%04g.jpg">' 0 1999; } >"$site/a/index.html"
+  { echo '<a href="../a/index.html">'; seq -f '<img src="../pics/p%04g.jpg">' 0 1999; } >"$site/b/page.html"
+  echo "crawler, median of $runs runs${mode:+, in its window}"
+  crawler_row "1 page, 50,000 pictures" "$server/crawl/big/index.html" "${mode[@]}"
+  crawler_row "2 pages in a ../ cycle, 2,000 pictures" "$server/crawl/a/index.html" "${mode[@]}"
+}
+
+crawler_row() { # title link [--window]
+  local title=$1 link=$2 out r times="" peak=0 pause=-1 kb ms
+  shift 2
+  for ((r = 0; r < runs; r++)); do
+    out=$(timeout 300 "$build/bin/harrowin-bench" --crawl "$@" "$link" 3 2>"$work/crawler.log") ||
+      { echo "crawler: $title did not end" >&2; cat "$work/crawler.log" >&2; exit 1; }
+    times+="$(awk '/^seconds:/ { print $2 }' <<<"$out") "
+    kb=$(awk '/^peak memory:/ { print int($3 * 1024) }' <<<"$out")
+    [ "$kb" -gt "$peak" ] && peak=$kb
+    ms=$(awk '/^longest pause/ { print $(NF - 1) }' <<<"$out")
+    [ -n "$ms" ] && [ "$ms" -gt "$pause" ] && pause=$ms
+  done
+  local sorted found
+  sorted=$(tr ' ' '\n' <<<"$times" | grep . | sort -g)
+  if [ "$pause" -ge 0 ]; then
+    found="longest pause $pause ms"
+  else
+    found="$(awk '/^pages fetched:/ { print $3 }' <<<"$out") pages"
+  fi
+  printf '  %-40s %s, %s of %s listed distinct, %.3f s (%.3f to %.3f), peak memory %.1f MB\n' \
+    "$title" "$found" \
+    "$(awk '/^distinct pictures:/ { print $3 }' <<<"$out")" \
+    "$(awk '/^pictures listed:/ { print $3 }' <<<"$out")" \
+    "$(median <<<"$sorted")" "$(head -1 <<<"$sorted")" "$(tail -1 <<<"$sorted")" \
+    "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
+}
+
+crawler_rows

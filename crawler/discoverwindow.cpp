@@ -1,5 +1,7 @@
 #include "crawler/discoverwindow.h"
 
+#include <chrono>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -23,6 +25,8 @@ const QColor oddRowColour(0xE1, 0xEB, 0xFF);
 const QString start = QStringLiteral("Start");
 const QString stop = QStringLiteral("Stop");
 const QString waiting = QStringLiteral("Wait...");
+// How long found links wait before they are listed together.
+constexpr std::chrono::milliseconds listingInterval(100);
 
 } // namespace
 
@@ -76,6 +80,8 @@ void DiscoverWindow::makeFieldAndList(WindowLayout &layout)
     LinkListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LinkListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     LinkListBox->setDragDropMode(QAbstractItemView::NoDragDrop);
+    // Every row is one line of text: the list need not measure each one to lay them out.
+    LinkListBox->setUniformItemSizes(true);
     // Rows alternate from a white first row; the selection is drawn over them.
     LinkListBox->setAlternatingRowColors(true);
     WindowLayout::SetColour(LinkListBox, QPalette::Base, Qt::white);
@@ -132,6 +138,9 @@ void DiscoverWindow::connectControls()
     connect(LocalityOptionControl, &QComboBox::currentIndexChanged, this,
         [this] { RunGuarded([this] { LocalityOptionControl_Change(); }); });
     LinkListBox->viewport()->installEventFilter(this);
+    myListing.setSingleShot(true);
+    myListing.setInterval(listingInterval);
+    connect(&myListing, &QTimer::timeout, this, &DiscoverWindow::listPendingLinks);
 }
 
 void DiscoverWindow::registerMenuHandlers()
@@ -207,10 +216,14 @@ void DiscoverWindow::startCrawl()
         Prompts::Current().Beep();
         return;
     }
+    myListing.stop();
+    myPendingLinks.clear();
     LinkListBox->clear();
     DownloadButton->setEnabled(false);
     myLinkFinder.reset(new QVLinkFinder);
     myLinkFinder->SetParentWindow(this);
+    // The list is whole when the window goes back to idle.
+    connect(myLinkFinder.get(), &CoThread::Finished, this, &DiscoverWindow::listPendingLinks);
     StartButton->setText(stop);
     LocalityOptionControl->setEnabled(false);
     myLinkFinder->SetInitialURL(URLField->text());
@@ -232,8 +245,19 @@ void DiscoverWindow::AddToListbox(const QString &link)
 {
     if (link.isEmpty())
         return;
-    LinkListBox->addItem(link);
+    myPendingLinks.append(link);
+    if (!myListing.isActive())
+        myListing.start();
     DownloadButton->setEnabled(true);
+}
+
+void DiscoverWindow::listPendingLinks()
+{
+    myListing.stop();
+    if (myPendingLinks.isEmpty())
+        return;
+    LinkListBox->addItems(myPendingLinks);
+    myPendingLinks.clear();
 }
 
 void DiscoverWindow::EnableMenuItems(MenuBar1 &bar)

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
 
 #include "crawler/discoverwindowinterface.h"
 
@@ -38,7 +40,9 @@ public:
     // Starts a new crawl when StartButton reads "Start" (only a beep while URLField is
     // empty), otherwise asks the running crawl to stop. Returns at once in both cases.
     void HandleStartStop();
-    // Appends a non-empty link to LinkListBox and enables DownloadButton.
+    // Appends a non-empty link to LinkListBox and enables DownloadButton. Rows are added in
+    // batches a few times a second and when the crawl ends, so that a list of thousands of
+    // links is laid out a few times rather than once per link.
     void AddToListbox(const QString &link) override;
 
 protected:
@@ -68,6 +72,7 @@ private:
     void EnableMenuItems(MenuBar1 &bar);
     void startCrawl();
     void requestStop();
+    void listPendingLinks();
 
     QVEditField *URLField = nullptr;
     QListWidget *LinkListBox = nullptr;
@@ -80,4 +85,6 @@ private:
     QComboBox *LocalityOptionControl = nullptr;
     std::unique_ptr<QVLinkFinder, FinderRelease> myLinkFinder;
     std::int32_t myLocalitySetting = 0;
+    QStringList myPendingLinks;
+    QTimer myListing;
 };

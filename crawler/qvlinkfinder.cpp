@@ -8,6 +8,7 @@
 #include "crawler/discoverwindowinterface.h"
 #include "crawler/linkresolution.h"
 #include "crawler/pagebuffer.h"
+#include "crawler/pagetext.h"
 #include "download/downloadworker.h"
 #include "platform/httpsocket.h"
 #include "platform/md5.h"
@@ -36,6 +37,9 @@ const char *const pageEndings[] = { ".htm", ".html", ".shtml" };
 // A probed link whose Content-Type is any part of this text is a media link.
 const QString mediaTypes
     = QStringLiteral("image/png, image/tiff, image/jpg, image/jpeg, application/pdf, image/bmp");
+// The counts are written at most this often while links arrive; a list of thousands of links
+// would otherwise repaint the window for every one.
+constexpr std::chrono::milliseconds counterRefreshInterval(250);
 
 QVLinkFinder::GorvinStarter &gorvinStarter()
 {
@@ -72,6 +76,9 @@ QVLinkFinder::QVLinkFinder()
         if (myHTTP)
             myHTTP->Close();
     });
+    myCounterRefresh.setSingleShot(true);
+    myCounterRefresh.setInterval(counterRefreshInterval);
+    connect(&myCounterRefresh, &QTimer::timeout, this, [this] { FillCounterInfoField(); });
 }
 
 QVLinkFinder::~QVLinkFinder() = default;
@@ -81,10 +88,14 @@ void QVLinkFinder::SetParentWindow(DiscoverWindowInterface *window)
     myDiscoverWindow = dynamic_cast<QObject *>(window);
 }
 
+// The start page is fetched without dot segments, like every page found later, so that a
+// link back to it counts as visited.
 void QVLinkFinder::SetInitialURL(const QString &url)
 {
-    myWaitingURLQueue = { url };
+    myWaitingURLQueue = { LinkResolution::WithoutDotSegments(url) };
     myRootURL = url;
+    myRootHost = LinkResolution::GetHostFromURL(url);
+    myRootDomain = LinkResolution::GetDomainFromURL(url);
 }
 
 QCoro::Task<> QVLinkFinder::Run()
@@ -106,6 +117,8 @@ QCoro::Task<> QVLinkFinder::Run()
     } catch (...) {
         qWarning("The crawler stopped");
     }
+    // The last pass of the crawl wrote the final counts.
+    myCounterRefresh.stop();
     SetStartButtonToStart();
     myDoTerminate = false;
     SetChasingArrowsState(false);
@@ -149,8 +162,8 @@ QCoro::Task<> QVLinkFinder::EvalLink(QString url)
         co_await AddLinksInArray(url, text, markers.start, markers.end);
 }
 
-// The body whatever the status; empty when the request failed, except that a page longer
-// than the limit gives its beginning.
+// The body whatever the status, in the character set that the page names; empty when the
+// request failed, except that a page longer than the limit gives its beginning.
 QCoro::Task<QString> QVLinkFinder::fetchPage(QString url)
 {
     PageBuffer page(myLimits.maxPageBytes);
@@ -159,7 +172,7 @@ QCoro::Task<QString> QVLinkFinder::fetchPage(QString url)
     const HttpResult result = co_await request(link, &page, myLimits.pageTimeoutSeconds);
     if (!result.ok() && !page.IsFull())
         co_return QString();
-    co_return QString::fromUtf8(page.data());
+    co_return PageText::Decode(page.data(), result.headers.Value("Content-Type"));
 }
 
 // A GET into the sink, or a HEAD without one.
@@ -238,23 +251,25 @@ bool QVLinkFinder::isInScope(const QString &link) const
 {
     switch (myLocalitySetting) {
     case LocalityStayInDomain:
-        return LinkResolution::GetDomainFromURL(link).compare(
-                   LinkResolution::GetDomainFromURL(myRootURL), Qt::CaseInsensitive)
+        return LinkResolution::GetDomainFromURL(link).compare(myRootDomain, Qt::CaseInsensitive)
             == 0;
     case LocalityStayOnServer:
-        return LinkResolution::GetHostFromURL(link).compare(
-                   LinkResolution::GetHostFromURL(myRootURL), Qt::CaseInsensitive)
-            == 0;
+        return LinkResolution::GetHostFromURL(link).compare(myRootHost, Qt::CaseInsensitive) == 0;
     default:
         return true;
     }
 }
 
+// Listed once: a link can reach here in a second spelling that the test before the sorting
+// did not know ("/./" in its query is replaced only afterwards).
 void QVLinkFinder::addMediaLink(const QString &link)
 {
+    if (allLinks.HasKey(link))
+        return;
     allLinks.SetValue(link, QString());
     if (auto *window = dynamic_cast<DiscoverWindowInterface *>(myDiscoverWindow.data()))
         window->AddToListbox(link);
+    refreshCounterSoon();
 }
 
 // A page found again before it was fetched stands in the queue again; the crawl skips the
@@ -263,7 +278,13 @@ void QVLinkFinder::addPageLink(const QString &link)
 {
     if (myWaitingURLQueue.size() < myLimits.maxWaitingPages)
         myWaitingURLQueue.append(link);
-    FillCounterInfoField();
+    refreshCounterSoon();
+}
+
+void QVLinkFinder::refreshCounterSoon()
+{
+    if (!myCounterRefresh.isActive())
+        myCounterRefresh.start();
 }
 
 void QVLinkFinder::MoveToGorvin() const

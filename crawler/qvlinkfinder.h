@@ -25,7 +25,8 @@ class QUrl;
 // for links, collects the links that name pictures or PDF documents (media links), follows
 // the links that name HTML pages within its scope, and writes its progress into the controls
 // of its Site Crawler window. Links that show neither kind by name are probed with HEAD.
-// Only http links are followed or listed.
+// Only http links are followed or listed. Found links are resolved without dot segments, so
+// each page is fetched and each media link listed once however many routes lead to it.
 //
 // The window makes one for every crawl: SetParentWindow, SetInitialURL, SetLocality, Start.
 // The object must outlive its run (see CoThread).
@@ -77,6 +78,8 @@ public:
     // Hands every media link found so far to a new main window; nothing when none was
     // found. The crawl goes on.
     void MoveToGorvin() const;
+    // The pages fetched by the current or the last run.
+    qsizetype PagesFetched() const { return myPagesFetched; }
 
 protected:
     QCoro::Task<> Run() override;
@@ -93,6 +96,7 @@ private:
     bool isInScope(const QString &link) const;
     void addMediaLink(const QString &link);
     void addPageLink(const QString &link);
+    void refreshCounterSoon();
 
     void FillCounterInfoField();
     void SetStartButtonToStart();
@@ -108,8 +112,12 @@ private:
     Dictionary allLinks;
     QPointer<QObject> myDiscoverWindow;
     QString myRootURL;
+    // Of the start link, read once for the scope tests.
+    QString myRootHost;
+    QString myRootDomain;
     std::int32_t myLocalitySetting = 0;
     Limits myLimits;
     qsizetype myPagesFetched = 0;
     QTimer myRequestLimit;
+    QTimer myCounterRefresh;
 };

@@ -13,6 +13,7 @@
 #include "crawler/qvlinkfinder.h"
 #include "foundation/menubar1.h"
 #include "foundation/menurouter.h"
+#include "tests/download/downloadfixture.h"
 #include "tests/foundation/menutesting.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
@@ -63,9 +64,11 @@ protected:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(path);
     }
     void type(const QString &text) { QTest::keyClicks(field, text); }
+    // In the event loop itself: a crawl yields after every link, and QTest::qWaitFor would
+    // sleep between any two of them.
     void waitForIdle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return startButton->text() == "Start"; }, 10000));
+        downloadtest::runUntil([this] { return startButton->text() == "Start"; });
     }
 
     static MenuItem &item(const char *name) { return MenuBar1::Get()->Item(QLatin1String(name)); }
@@ -134,8 +137,8 @@ TEST_F(SiteCrawler, OpensIdleAndTheFieldEnablesStart)
 
 TEST_F(SiteCrawler, CrawlsInTheChosenScopeAndHandsTheLinksOn)
 {
-    const QString domain = QStringLiteral("http://127.000.0.1:%1/d.png").arg(server.port());
-    const QString other = QStringLiteral("http://127.1:%1/e.png").arg(server.port());
+    const QString domain = QStringLiteral("http://127.1.0.1:%1/d.png").arg(server.port());
+    const QString other = QStringLiteral("http://localhost:%1/e.png").arg(server.port());
     server.route("/index.html")
         .header("Content-Type", "text/html")
         .body(("<img src=\"a b.jpg\"><img src=\"c.png\"><img src=\"" + domain + "\"><img src=\""
@@ -258,6 +261,30 @@ TEST_F(SiteCrawler, ListsLinksOnStripedRowsAndOpensTheSelectedOne)
     QTest::mouseClick(viewport, Qt::LeftButton, {}, second);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, second);
     EXPECT_EQ(prompts.log, QStringList({ "ShowURL: http://h/1.png" }));
+}
+
+// A page of thousands of pictures reaches the list in a few batches rather than one row (and
+// one layout of the whole list) at a time, each link once and in the order found.
+TEST_F(SiteCrawler, ListsAPageOfThousandsOfLinksInBatches)
+{
+    constexpr int count = 5000;
+    QByteArray html;
+    for (int i = 0; i < count; ++i)
+        html += "<img src=\"p" + QByteArray::number(i) + ".jpg\"><img src=\"./p"
+            + QByteArray::number(i) + ".jpg\">";
+    server.route("/index.html").body(html);
+    int inserts = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    type(link("/index.html"));
+    startButton->click();
+    waitForIdle();
+
+    ASSERT_EQ(list->count(), count);
+    for (int row : { 0, 1, count - 1 })
+        EXPECT_EQ(list->item(row)->text(), link(QStringLiteral("/p%1.jpg").arg(row)));
+    EXPECT_LT(inserts, count / 10);
+    EXPECT_EQ(
+        text("CounterInfoField"), QStringLiteral("%1 images found, 0 pages waiting").arg(count));
 }
 
 // At the end of the program a window may go while its crawl runs: the crawl stops and its

@@ -8,6 +8,7 @@
 #include "crawler/qvlinkfinder.h"
 #include "download/downloadworker.h"
 #include "tests/crawler/crawlerfixture.h"
+#include "tests/download/downloadfixture.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
 #include "tests/support/testhttpserver.h"
@@ -32,8 +33,8 @@ protected:
     }
     void TearDown() override { QVLinkFinder::SetGorvinStarter({}); }
 
-    // An absolute link to the server under another spelling of its host: "127.000.0.1"
-    // shares the domain of "127.0.0.1" and "127.1" does not, and both reach the server.
+    // An absolute link on another host at the server's port: "127.1.0.1" shares the domain
+    // of "127.0.0.1" ("0.1" and the port), "localhost" does not and reaches the server.
     QString at(const char *host, const QString &path) const
     {
         return QStringLiteral("http://%1:%2%3")
@@ -55,7 +56,7 @@ protected:
         finder.SetLocality(scope);
         finder.SetLimits(limits);
         finder.Start();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !finder.IsRunning(); }, 10000));
+        downloadtest::runUntil([this] { return !finder.IsRunning(); });
     }
 
     QStringList requested(const char *method) const
@@ -90,7 +91,7 @@ TEST_F(Crawl, CollectsMediaByNameAndByContentTypeAndFollowsPagesOnce)
         "<a href=\"typed.cgi\"> <a href=\"" + https + "\"> <a href=\"mailto:me@here\">",
         "<a href=\"http:files://w\"> <a href=\"javascript:void(0)\">",
         "<a href=\"" + at("localhost", "/other.jpg") + "\">",
-        "<a href=\"" + at("127.000.0.1", "/elsewhere.html") + "\">",
+        "<a href=\"" + at("127.1.0.1", "/elsewhere.html") + "\">",
         "<link>feed.png</link> <url>x.jpg</url> <p style='background: url(\"c.tiff\")'>",
         "</body></html>",
     };
@@ -139,44 +140,70 @@ TEST_F(Crawl, CollectsMediaByNameAndByContentTypeAndFollowsPagesOnce)
 TEST_F(Crawl, FollowsAndListsOnlyWhatIsInScope)
 {
     // The start host, another host of its domain, and another domain.
+    TestHttpServer mate(QHostAddress(QStringLiteral("127.1.0.1")), server.port());
     page("/start.html",
-        "<a href=\"/ps.png\"><a href=\"" + at("127.000.0.1", "/pd.png") + "\"><a href=\""
-            + at("127.1", "/po.png") + "\"><a href=\"same.html\"><a href=\""
-            + at("127.000.0.1", "/domain.html") + "\"><a href=\"" + at("127.1", "/other.html")
+        "<a href=\"/ps.png\"><a href=\"" + at("127.1.0.1", "/pd.png") + "\"><a href=\""
+            + at("localhost", "/po.png") + "\"><a href=\"same.html\"><a href=\""
+            + at("127.1.0.1", "/domain.html") + "\"><a href=\"" + at("localhost", "/other.html")
             + "\">");
     page("/same.html", "<img src=\"s.jpg\">");
-    page("/domain.html", "<img src=\"d.jpg\">");
+    mate.route("/domain.html").body("<img src=\"d.jpg\">");
     page("/other.html", "<img src=\"o.jpg\">");
-    const QString ps = link("/ps.png"), pd = at("127.000.0.1", "/pd.png"),
-                  po = at("127.1", "/po.png"), s = link("/s.jpg"), d = at("127.000.0.1", "/d.jpg"),
-                  o = at("127.1", "/o.jpg");
+    const QString ps = link("/ps.png"), pd = at("127.1.0.1", "/pd.png"),
+                  po = at("localhost", "/po.png"), s = link("/s.jpg"),
+                  d = at("127.1.0.1", "/d.jpg"), o = at("localhost", "/o.jpg");
     struct Case
     {
         std::int32_t scope;
-        QStringList pages;
+        QStringList pages; // in the order fetched, the mate's marked
         QStringList media;
     };
     const Case cases[] = {
         { QVLinkFinder::LocalityStayOnServer, { "/start.html", "/same.html" }, { ps, s } },
-        { QVLinkFinder::LocalityStayInDomain, { "/start.html", "/same.html", "/domain.html" },
+        { QVLinkFinder::LocalityStayInDomain, { "/start.html", "/same.html", "mate /domain.html" },
             { ps, pd, s, d } },
         { QVLinkFinder::LocalityFollowEachLink,
-            { "/start.html", "/same.html", "/domain.html", "/other.html" },
+            { "/start.html", "/same.html", "mate /domain.html", "/other.html" },
             { ps, pd, po, s, d, o } },
-        { 0, { "/start.html", "/same.html", "/domain.html", "/other.html" },
+        { 0, { "/start.html", "/same.html", "mate /domain.html", "/other.html" },
             { ps, pd, po, s, d, o } },
     };
+    QStringList fetched;
+    QObject::connect(&server, &TestHttpServer::requestReceived,
+        [&] { fetched.append(QString::fromUtf8(server.requests().last().target)); });
+    QObject::connect(&mate, &TestHttpServer::requestReceived,
+        [&] { fetched.append("mate " + QString::fromUtf8(mate.requests().last().target)); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scope);
         window.listed.clear();
-        const qsizetype before = server.requests().size();
+        fetched.clear();
         crawl(link("/start.html"), c.scope);
-        QStringList pages;
-        for (const TestHttpServer::Request &request : server.requests().mid(before))
-            pages.append(QString::fromUtf8(request.target));
-        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(fetched, c.pages);
         EXPECT_EQ(window.listed, c.media);
     }
+}
+
+// Text after "?" or "#" is never host: such a link on another host stays out of scope, and
+// nothing is asked of it.
+TEST_F(Crawl, QueryAndFragmentTextNeverCountsAsHost)
+{
+    const QString port = QString::number(server.port());
+    const QStringList tricks = {
+        at("localhost", "?x.0.1:" + port),
+        at("localhost", "#x.0.1:" + port),
+        at("localhost", "?to=.0.1:" + port + "/trick.jpg"),
+        at("localhost", "#.0.1:" + port + "/trick.html"),
+    };
+    QString html;
+    for (const QString &trick : tricks)
+        html += "<a href=\"" + trick + "\">";
+    page("/start.html", html + "<img src=\"" + link("?in=domain") + "\">");
+    server.route("/?in=domain").header("Content-Type", "image/png");
+    crawl(link("/start.html"), QVLinkFinder::LocalityStayInDomain);
+
+    EXPECT_EQ(window.listed, QStringList({ link("?in=domain") }));
+    EXPECT_EQ(requested("GET"), QStringList({ "/start.html" }));
+    EXPECT_EQ(requested("HEAD"), QStringList({ "/?in=domain" }));
 }
 
 TEST_F(Crawl, StartLinkIsFetchedWhateverItNamesAndAnEmptyOneEndsAtOnce)
@@ -286,4 +313,70 @@ TEST_F(Crawl, StaysWithinItsLimits)
     window.listed.clear();
     crawl(link("/start.html"));
     EXPECT_TRUE(window.listed.isEmpty());
+}
+
+// Two folders whose pages link to each other and to every picture through "..", "." and
+// "%2e%2e": each page is fetched once and each picture listed once. Without dot segments
+// removed, each round would add another "b/../" and the crawl would never end (the page limit
+// only keeps this test from running for ever).
+TEST_F(Crawl, ADotSegmentCycleEndsWithEachPageAndPictureOnce)
+{
+    QString pictures;
+    QStringList expected;
+    for (int i = 0; i < 20; ++i) {
+        pictures += QStringLiteral("<img src=\"../pics/p%1.jpg\"><img src=\"./../pics/./p%1.jpg\">"
+                                   "<img src=\"/x/../pics/p%1.jpg\">")
+                        .arg(i);
+        expected.append(link(QStringLiteral("/pics/p%1.jpg").arg(i)));
+    }
+    page("/a/index.html",
+        "<a href=\"../b/page.html\"><a href=\"../a/./index.html\">" + pictures
+            + "<a href=\"%2e%2e/b/../b/page.html\">");
+    page("/b/page.html",
+        "<a href=\"../a/index.html\"><a href=\"../b/page.html\"><a href=\"../../a/index.html\">"
+            + pictures);
+    limits.maxPages = 50;
+    crawl(link("/b/../a/index.html"));
+
+    EXPECT_EQ(requested("GET"), QStringList({ "/a/index.html", "/b/page.html" }));
+    EXPECT_EQ(window.listed, expected);
+    EXPECT_EQ(counter(), "20 images found, 0 pages waiting");
+    finder.MoveToGorvin();
+    ASSERT_EQ(handedOver.size(), 1);
+    EXPECT_EQ(handedOver.first(), expected);
+}
+
+// A page is read in the character set that it names, or as Latin-1 when it names none and is
+// not UTF-8; a link with a non-ASCII name is then requested as a browser requests it.
+TEST_F(Crawl, ReadsALatin1PageInItsOwnCharacterSet)
+{
+    server.route("/latin.html").body("<img src=\"caf\xe9.jpg\"><a href=\"d\xe9j\xe0.html\">");
+    server.route("/d%C3%A9j%C3%A0.html")
+        .header("Content-Type", "text/html; charset=ISO-8859-2")
+        .body("<img src=\"\xe6wierk.png\">");
+    crawl(link("/latin.html"));
+
+    EXPECT_EQ(window.listed,
+        QStringList(
+            { link(QStringLiteral("/caf\u00e9.jpg")), link(QStringLiteral("/\u0107wierk.png")) }));
+    EXPECT_EQ(requested("GET"), QStringList({ "/latin.html", "/d%C3%A9j%C3%A0.html" }));
+}
+
+// The counts follow the links as they are found, not only from page to page: here while a
+// probe on the same page waits for its answer.
+TEST_F(Crawl, CountsFoundLinksWhileAPageIsStillBeingScanned)
+{
+    page("/index.html", "<img src=\"a.jpg\"><img src=\"b.png\"><a href=\"slow.cgi\">");
+    server.route("/slow.cgi").delay(3000ms).header("Content-Type", "image/png");
+    limits.probeTimeoutSeconds = 10;
+    finder.SetParentWindow(&window);
+    finder.SetInitialURL(link("/index.html"));
+    finder.SetLimits(limits);
+    finder.Start();
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return counter() == "2 images found, 1 pages waiting"; }, 10000))
+        << counter().toStdString();
+    EXPECT_TRUE(finder.IsRunning());
+    downloadtest::runUntil([this] { return !finder.IsRunning(); });
+    EXPECT_EQ(counter(), "3 images found, 0 pages waiting");
 }

@@ -53,7 +53,7 @@ TEST(LinkResolution, CombinedLinkIsAbsoluteAgainstThePage)
         { page, "img/q.jpg", P + "/a/img/q.jpg" },
         { page, "/img/q.jpg", P + "/img/q.jpg" },
         { page, "./q.jpg", P + "/a/q.jpg" },
-        { page, "../q.jpg", P + "/a/../q.jpg" },
+        { page, "../q.jpg", P + "/q.jpg" },
         { page, "q.html#part", P + "/a/q.html#part" },
         { page, "", P + "/a/" },
         { page, "//k.e.t/q.jpg", P + "//k.e.t/q.jpg" },
@@ -67,7 +67,10 @@ TEST(LinkResolution, CombinedLinkIsAbsoluteAgainstThePage)
         { "https://w.d.t/a/p.html", "/q.jpg", P + "/q.jpg" },
         { page, "http:///q.jpg", "http://q.jpg" },
         { page, "http:////q.jpg", "http:///q.jpg" },
-        { page, "x/././y.jpg", P + "/a/x/./y.jpg" },
+        { page, "x/././y.jpg", P + "/a/x/y.jpg" },
+        { P + "/a/b/c.html", "../../../q.jpg", P + "/q.jpg" },
+        { page, "/img/../q.jpg?from=../x#../y", P + "/q.jpg?from=../x#../y" },
+        { P + "/a/b/", "..", P + "/a/" },
         { page, "a b &amp; c.jpg", P + "/a/a b &amp; c.jpg" },
     };
     for (const CombinedCase &c : cases)
@@ -75,7 +78,32 @@ TEST(LinkResolution, CombinedLinkIsAbsoluteAgainstThePage)
             << c.page.toStdString() << " + " << c.link.toStdString();
 }
 
-TEST(LinkResolution, HostAndDomainAreCutFromTheLinkAsWritten)
+// Every spelling of one file gives one link; a link without dot segments stays as written.
+TEST(LinkResolution, DotSegmentsAreRemovedAsABrowserRemovesThem)
+{
+    const Case cases[] = {
+        { P + "/a/b/../c.jpg", P + "/a/c.jpg" },
+        { P + "/a/./b/./c", P + "/a/b/c" },
+        { P + "/../../x.jpg", P + "/x.jpg" },
+        { P + "/a/..", P + "/" },
+        { P + "/a/.", P + "/a/" },
+        { P + "/a/%2E%2e/b", P + "/b" },
+        { P + "/a/.%2e/b/%2e/c", P + "/b/c" },
+        { P + "/a//../b", P + "/a/b" },
+        { P + "/a/b/../c?x=../y#../z", P + "/a/c?x=../y#../z" },
+        { "HTTP://User@W.D.T:81/a b/../c%20d.jpg", "HTTP://User@W.D.T:81/c%20d.jpg" },
+        { P + "/a..b/...c/.hidden/%2e%2e%2e/", P + "/a..b/...c/.hidden/%2e%2e%2e/" },
+        { P + "?x=/../y", P + "?x=/../y" },
+        { P + "//k.e.t/q.jpg", P + "//k.e.t/q.jpg" },
+        { "go.php?to=http://k.e.t/a/../b", "go.php?to=http://k.e.t/a/../b" },
+        { "mailto:a/../b", "mailto:a/../b" },
+        { "", "" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WithoutDotSegments(c.input), c.expected) << c.input.toStdString();
+}
+
+TEST(LinkResolution, HostAndDomainAreWhatAURLParserReads)
 {
     struct HostCase
     {
@@ -90,8 +118,19 @@ TEST(LinkResolution, HostAndDomainAreCutFromTheLinkAsWritten)
         { "http://w.d.t:8080/a", "w.d.t:8080", "d.t:8080" },
         { "http://10.0.0.1/", "10.0.0.1", "0.1" },
         { "http://h/", "h", "" },
-        { "http://user@W.D.T/", "user@W.D.T", "D.T" },
-        { "w.d.t/a", "d.t", "d.t" },
+        { "http://user@W.D.T/", "user@w.d.t", "d.t" },
+        // Query, fragment and user information never lend the host their labels.
+        { "http://127.0.0.2:81?x.0.1:81", "127.0.0.2:81", "0.2:81" },
+        { "http://127.0.0.2:81#x.0.1:81", "127.0.0.2:81", "0.2:81" },
+        { "http://h:81?to=.d.t:81/q.jpg", "h:81", "" },
+        { "http://k.e.t?to=http://w.d.t/", "k.e.t", "e.t" },
+        { "http://w.d.t:81@k.e.t/", "w.d.t:81@k.e.t", "e.t" },
+        { "http:k.e.t/?to=http://w.d.t/", "", "" },
+        // Other spellings of one address are one host.
+        { "http://127.1:81/", "127.0.0.1:81", "0.1:81" },
+        { "http://127.000.0.1:81/", "127.0.0.1:81", "0.1:81" },
+        { "w.d.t/a", "", "" },
+        { "http://a b.d.t/", "", "" },
         { "", "", "" },
         { "://", "", "" },
         { "x", "", "" },

@@ -77,11 +77,15 @@ bool TestHttpServer::Request::hasHeader(QByteArrayView name) const
 }
 
 TestHttpServer::TestHttpServer(QObject *parent)
+    : TestHttpServer(QHostAddress(QHostAddress::LocalHost), 0, parent)
+{ }
+
+TestHttpServer::TestHttpServer(const QHostAddress &address, quint16 port, QObject *parent)
     : QObject(parent)
 {
     myFallback.status(404).body("Not Found");
     connect(&myListener, &QTcpServer::newConnection, this, &TestHttpServer::accept);
-    if (!myListener.listen(QHostAddress::LocalHost, 0))
+    if (!myListener.listen(address, port))
         qFatal("test HTTP server: cannot listen: %s", qPrintable(myListener.errorString()));
 }
 
@@ -92,7 +96,10 @@ Response &TestHttpServer::route(const QByteArray &target)
 
 QUrl TestHttpServer::url(const QString &target) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(target));
+    return QUrl(QStringLiteral("http://%1:%2%3")
+                    .arg(myListener.serverAddress().toString())
+                    .arg(port())
+                    .arg(target));
 }
 
 QCoro::Task<> TestHttpServer::waitForRequests(qsizetype count)

@@ -82,6 +82,9 @@ public:
     };
 
     explicit TestHttpServer(QObject *parent = nullptr);
+    // A server on another loopback address (127.x.y.z) and a given port, such as the port of
+    // a first server: a second host beside it.
+    TestHttpServer(const QHostAddress &address, quint16 port, QObject *parent = nullptr);
 
     // The response for a target, made as an empty 200 the first time it is asked for.
     Response &route(const QByteArray &target);
