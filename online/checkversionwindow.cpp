@@ -27,6 +27,20 @@ QUrl webLink(const QString &text)
     return web && url.isValid() && !url.host().isEmpty() ? url : QUrl();
 }
 
+// Notes far longer than any real ones are cut, so that laying them out never holds up the
+// window, whatever the list holds (one endless word included).
+constexpr qsizetype shownNotesLength = 10000;
+
+QString shownNotes(const QString &notes)
+{
+    if (notes.size() <= shownNotesLength)
+        return notes;
+    qsizetype length = shownNotesLength;
+    if (notes.at(length - 1).isHighSurrogate())
+        --length;
+    return notes.first(length) + QChar(0x2026);
+}
+
 QFont bold(QFont font)
 {
     font.setBold(true);
@@ -132,8 +146,14 @@ void CheckVersionWindow::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
+// A refused server setting is told at once; no other host is asked in its place.
 void CheckVersionWindow::PushButton1_Action()
 {
+    const QString refused = MakerServer::SettingError();
+    if (!refused.isEmpty()) {
+        MessageField->setText(refused);
+        return;
+    }
     ProgressIndicator->show();
     const QUrl link = MakerServer::Link(QStringLiteral("/downloads/Harrowin.plist"));
     versionSocket->CheckVersion(link, VersionField->text());
@@ -143,7 +163,7 @@ void CheckVersionWindow::PushButton1_Action()
 void CheckVersionWindow::versionSocket_Finished()
 {
     ProgressIndicator->hide();
-    ReleaseNotesField->setPlainText(versionSocket->ReleaseNotes());
+    ReleaseNotesField->setPlainText(shownNotes(versionSocket->ReleaseNotes()));
     VersionText->setText(versionSocket->NewVersion());
     productURLText->setText(versionSocket->ProductPageURL());
     downloadURLText->setText(versionSocket->DownloadURL(0));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/httpresult.h"
 #include "platform/httpsocket.h"
 
 namespace {
@@ -121,7 +122,11 @@ int compareNumbers(QStringView a, QStringView b)
 
 MacPADVersionCheckSocket::MacPADVersionCheckSocket(QObject *parent)
     : QObject(parent)
-{ }
+{
+    myTimeLimit.setSingleShot(true);
+    myTimeLimit.setInterval(TimeLimit);
+    connect(&myTimeLimit, &QTimer::timeout, this, &MacPADVersionCheckSocket::TimeLimitReached);
+}
 
 MacPADVersionCheckSocket::~MacPADVersionCheckSocket() = default;
 
@@ -140,7 +145,8 @@ void MacPADVersionCheckSocket::CheckVersion(const QUrl &link, const QString &ins
         returnError(ArgumentMissing, QStringLiteral("Current version was not given"));
         return;
     }
-    theSocket->getAsync(link);
+    myTimeLimit.start();
+    theSocket->getAsync(link, 0, MaxListBytes);
 }
 
 QString MacPADVersionCheckSocket::DownloadURL(int index) const
@@ -163,10 +169,25 @@ void MacPADVersionCheckSocket::replaceSocket()
 }
 
 // Every error ends the check, 102 included: the socket reports it only when the server
-// closed the connection before its answer was whole, and no page follows it.
-void MacPADVersionCheckSocket::Error(int number)
+// closed the connection before its answer was whole, and no page follows it. A list past its
+// bound says so, since nothing else would tell the person why the check failed.
+void MacPADVersionCheckSocket::Error(int number, const QString &message)
 {
-    returnError(SocketError, QStringLiteral("Socket error ") + QString::number(number));
+    QString text = QStringLiteral("Socket error ") + QString::number(number);
+    if (number == static_cast<int>(HttpError::TooLarge))
+        text += QStringLiteral(": ") + message;
+    returnError(SocketError, text);
+}
+
+void MacPADVersionCheckSocket::TimeLimitReached()
+{
+    const qint64 seconds
+        = std::chrono::duration_cast<std::chrono::seconds>(myTimeLimit.intervalAsDuration())
+              .count();
+    returnError(SocketError,
+        QStringLiteral("Socket error %1: No whole answer within %2 seconds")
+            .arg(static_cast<int>(HttpError::TimedOut))
+            .arg(seconds));
 }
 
 void MacPADVersionCheckSocket::PageReceived(
@@ -225,9 +246,13 @@ void MacPADVersionCheckSocket::readLinks(const QString &text)
         pDownloadURLs.append(translateEntities(link.of(block)));
 }
 
+// The socket says nothing more after this, so a request that Close ends tells no second
+// outcome.
 void MacPADVersionCheckSocket::returnError(Code code, const QString &message)
 {
+    myTimeLimit.stop();
     pErrorMessage = message;
+    theSocket->disconnect(this);
     theSocket->Close();
     emit Finished(code);
 }

@@ -160,3 +160,30 @@ TEST_F(CheckVersionWindowTest, AServerThatIsGoneShowsTheSocketError)
     EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
     EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
 }
+
+// A setting that names no server is told in the window; nothing is asked of any host.
+TEST_F(CheckVersionWindowTest, ARefusedServerSettingIsToldAndNothingIsSent)
+{
+    qputenv("HARROWIN_SERVER", "127.0.0.1:" + QByteArray::number(server.port()));
+    QTest::mouseClick(control<QPushButton>("PushButton1"), Qt::LeftButton);
+    EXPECT_EQ(message(),
+        "HARROWIN_SERVER is not an http or https link with a host: \"127.0.0.1:"
+            + QString::number(server.port()) + "\"");
+    EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
+    QTest::qWait(100);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Notes as long as a list may carry, one endless word, are cut to what a window can lay out
+// at once; their beginning shows, and an ellipsis tells that there was more.
+TEST_F(CheckVersionWindowTest, OverlongReleaseNotesAreCut)
+{
+    const QString notes = QStringLiteral("Begin") + QString(900000, QLatin1Char('x'));
+    server.route(listPath).body(versionList("9.0", notes));
+    checkAndWait();
+    EXPECT_EQ(message(), "New version found");
+    const QString shown = control<QPlainTextEdit>("ReleaseNotesField")->toPlainText();
+    EXPECT_EQ(shown.size(), 10001);
+    EXPECT_TRUE(shown.startsWith("Beginxxx"));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+}

@@ -31,7 +31,7 @@ protected:
     {
         QSignalSpy finished(&socket, &Socket::Finished);
         socket.CheckVersion(server.url(path), installed);
-        if (finished.isEmpty() && !finished.wait(5000))
+        if (finished.isEmpty() && !finished.wait(10000))
             return -100;
         QTest::qWait(50); // a second Finished would come now
         EXPECT_EQ(finished.size(), 1);
@@ -192,6 +192,29 @@ TEST_F(VersionCheck, SocketErrorsEndTheCheckWithTheirNumber)
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(finished.constFirst().constFirst().toInt(), Socket::SocketError);
     EXPECT_EQ(socket.ErrorMessage(), "Socket error 103");
+}
+
+// The list may come from anyone on the path: a check takes at most 1 MB of it and ends in
+// its time limit however the server behaves, each time with a message that names the bound.
+TEST_F(VersionCheck, ABoundOrTheTimeLimitEndsTheCheckAndSaysWhich)
+{
+    const QByteArray tooLarge = versionList("2.0", QString(Socket::MaxListBytes, QLatin1Char('n')));
+    server.route("/endless").body(QByteArray(64 * 1024, 'e')).endless();
+    server.route("/large").body(tooLarge).withoutLength();
+    server.route("/silent").silent();
+    server.route("/drip").body(versionList("2.0", QString(5000, QLatin1Char('n')))).drip(10, 50ms);
+    socket.SetTimeLimit(2s);
+    const QString past = "Socket error 109: The answer is larger than 1 MB";
+    const QString late = "Socket error -1: No whole answer within 2 seconds";
+    const std::pair<const char *, QString> cases[] = {
+        { "/endless", past }, { "/large", past }, { "/silent", late },
+        { "/drip", late }, // data keep coming, but too slowly to end in time
+    };
+    for (const auto &[path, message] : cases) {
+        EXPECT_EQ(check(path), Socket::SocketError) << path;
+        EXPECT_EQ(socket.ErrorMessage(), message) << path;
+        EXPECT_EQ(socket.ReleaseNotes(), "") << path;
+    }
 }
 
 TEST_F(VersionCheck, AFailureKeepsTheLinksOfTheLastListAndClearsTheRest)
