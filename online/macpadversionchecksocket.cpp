@@ -86,6 +86,16 @@ bool startsWithNonZeroNumber(QStringView text)
     return false;
 }
 
+// getCharType of a single character, without building a text for it: a version from the
+// network may be long.
+MacPADVersionCheckSocket::CharType typeOf(QChar ch)
+{
+    if (ch == u'.')
+        return MacPADVersionCheckSocket::Dot;
+    return ch >= u'0' && ch <= u'9' ? MacPADVersionCheckSocket::Number
+                                    : MacPADVersionCheckSocket::Letters;
+}
+
 // Letters count lower than a dot, a dot lower than a number.
 int rank(MacPADVersionCheckSocket::CharType type)
 {
@@ -260,8 +270,10 @@ void MacPADVersionCheckSocket::returnError(Code code, const QString &message)
 bool MacPADVersionCheckSocket::compareVersion(
     const QString &newVersion, const QString &installedVersion)
 {
-    const QStringList newer = splitVersion(newVersion.toLower());
+    // The listed version comes from the network and may be of any length, but past one token
+    // more than the installed version has, none of its tokens can decide.
     const QStringList installed = splitVersion(installedVersion.toLower());
+    const QStringList newer = splitVersion(newVersion.toLower(), installed.size() + 1);
     const qsizetype common = std::min(newer.size(), installed.size());
     for (qsizetype i = 0; i < common; ++i) {
         const CharType newType = getCharType(newer.at(i));
@@ -286,25 +298,24 @@ bool MacPADVersionCheckSocket::compareVersion(
     return newIsLonger == longerIsNewer;
 }
 
-QStringList MacPADVersionCheckSocket::splitVersion(const QString &version)
+QStringList MacPADVersionCheckSocket::splitVersion(const QString &version, qsizetype maxTokens)
 {
     if (version.isEmpty())
         return { QString() };
-    const QStringView characters(version);
     QStringList tokens;
-    QString current = version.first(1);
-    CharType currentType = getCharType(characters.first(1));
-    for (qsizetype i = 1; i < characters.size(); ++i) {
-        const CharType type = getCharType(characters.sliced(i, 1));
-        if (type == currentType && type != Dot) {
-            current += characters[i];
+    qsizetype start = 0;
+    CharType currentType = typeOf(version.front());
+    for (qsizetype i = 1; i < version.size(); ++i) {
+        const CharType type = typeOf(version.at(i));
+        if (type == currentType && type != Dot)
             continue;
-        }
-        tokens.append(current);
-        current = characters[i];
+        tokens.append(version.sliced(start, i - start));
+        if (tokens.size() == maxTokens)
+            return tokens;
+        start = i;
         currentType = type;
     }
-    tokens.append(current);
+    tokens.append(version.sliced(start));
     return tokens;
 }
 

@@ -67,7 +67,8 @@ public:
     // True when the first version is newer than the second; letter case never decides.
     static bool compareVersion(const QString &newVersion, const QString &installedVersion);
     // Runs of digits and runs of other characters are tokens; every dot is one of its own.
-    static QStringList splitVersion(const QString &version);
+    // At most maxTokens of them, the first ones, when it is above 0.
+    static QStringList splitVersion(const QString &version, qsizetype maxTokens = 0);
     // "." is a dot; "0" and a text that starts with a number other than zero are numbers;
     // anything else counts as letters.
     static CharType getCharType(QStringView text);

@@ -174,16 +174,22 @@ TEST_F(CheckVersionWindowTest, ARefusedServerSettingIsToldAndNothingIsSent)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-// Notes as long as a list may carry, one endless word, are cut to what a window can lay out
-// at once; their beginning shows, and an ellipsis tells that there was more.
-TEST_F(CheckVersionWindowTest, OverlongReleaseNotesAreCut)
+// What a list may carry, in one endless word, is cut to what the window can lay out at once:
+// the notes and the version show their beginning and an ellipsis. A link too long to be real
+// is not offered, since a cut one would open the wrong page.
+TEST_F(CheckVersionWindowTest, OverlongTextsOfTheListAreCutAndOverlongLinksRefused)
 {
-    const QString notes = QStringLiteral("Begin") + QString(900000, QLatin1Char('x'));
-    server.route(listPath).body(versionList("9.0", notes));
+    const QString notes = QStringLiteral("Begin") + QString(500000, QLatin1Char('x'));
+    const QString version = QStringLiteral("9") + QString(100000, QLatin1Char('1'));
+    const QString link
+        = QStringLiteral("https://maker.example/") + QString(10000, QLatin1Char('p'));
+    server.route(listPath).body(versionList(version, notes, link, { link }));
     checkAndWait();
+
     EXPECT_EQ(message(), "New version found");
-    const QString shown = control<QPlainTextEdit>("ReleaseNotesField")->toPlainText();
-    EXPECT_EQ(shown.size(), 10001);
-    EXPECT_TRUE(shown.startsWith("Beginxxx"));
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    const QString shownNotes = control<QPlainTextEdit>("ReleaseNotesField")->toPlainText();
+    EXPECT_EQ(shownNotes, notes.first(4000) + QChar(0x2026));
+    EXPECT_EQ(control<QLineEdit>("VersionText")->text(), version.first(200) + QChar(0x2026));
+    EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("OpenInfoPageButton")->isEnabled());
 }

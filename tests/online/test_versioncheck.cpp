@@ -68,6 +68,9 @@ TEST(VersionCompare, OrdersVersionsTokenByToken)
         { "1.00", "1.0", false }, // "00" is no number, so it counts as letters
         { "99999999999.0", "4294967296.0", true }, // beyond 32 bits, still by value
         { "1.007", "1.7", false },
+        // Far longer than the installed version: the token past its end decides.
+        { "2.0.1.5.9.9.9", "2.0", true },
+        { "2.0b1.2.3.4", "2.0", false },
     };
     for (const Comparison &c : cases) {
         EXPECT_EQ(Socket::compareVersion(c.newVersion, c.installed), c.newer)
@@ -81,6 +84,7 @@ TEST(VersionCompare, SplitsIntoRunsAndDotsAndTypesTheTokens)
     EXPECT_EQ(Socket::splitVersion("2.10 beta"), QStringList({ "2", ".", "10", " beta" }));
     EXPECT_EQ(Socket::splitVersion("1..2"), QStringList({ "1", ".", ".", "2" }));
     EXPECT_EQ(Socket::splitVersion(""), QStringList({ "" }));
+    EXPECT_EQ(Socket::splitVersion("1.0b2", 3), QStringList({ "1", ".", "0" }));
 
     const std::pair<const char *, Socket::CharType> types[] = {
         { ".", Socket::Dot },
