@@ -86,6 +86,8 @@ bool encodingAsked(const QNetworkReply &reply)
     });
 }
 
+constexpr qint64 readAhead = 1024 * 1024;
+
 // "1 MB", "2 GB": a bound as the messages name it.
 QString sizeText(qint64 bytes)
 {
@@ -101,6 +103,10 @@ HttpExchange::HttpExchange(QNetworkReply *reply, Body body, QIODevice *sink, qin
     , myMaxBodyBytes(std::max<qint64>(maxBodyBytes, 0))
     , myRoom(myMaxBodyBytes)
 {
+    // Qt's network thread would read ahead of us without limit, so that a fast endless
+    // answer could fill memory faster than its body is passed on; with a bounded buffer it
+    // waits for us.
+    reply->setReadBufferSize(readAhead);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::checkHead);
     connect(reply, &QIODevice::readyRead, this, &HttpExchange::drain);
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::complete);
