@@ -130,10 +130,12 @@ void HttpExchange::fail(HttpError reason, const QString &message)
     myResult.message = message;
 }
 
-// An answer in an encoding that was not asked for ends before its body is taken.
+// An answer in an encoding that was not asked for ends before its body is taken. A HEAD
+// answer names the encoding of a body that does not come.
 void HttpExchange::checkHead()
 {
-    if (myFailed || encodingAsked(*myReply))
+    if (myFailed || myReply->operation() == QNetworkAccessManager::HeadOperation
+        || encodingAsked(*myReply))
         return;
     refuse(HttpError::ProtocolFailure,
         tr("The answer came encoded as \"%1\", which was not asked for")

@@ -134,7 +134,10 @@ TEST_F(HttpSocketTest, GetIntoWritesTheBodyIntoTheDeviceAsItArrives)
 
 TEST_F(HttpSocketTest, HeadGivesTheHeadersWithoutABody)
 {
-    server.route("/b.jpg").body(QByteArray(500, 'j')).header("Content-Type", "image/jpeg");
+    server.route("/b.jpg")
+        .body(QByteArray(500, 'j'))
+        .header("Content-Type", "image/jpeg")
+        .header("Content-Encoding", "gzip");
 
     const HttpResult result = fetch(socket.GetHeaders(server.url("/b.jpg"), 3));
 
