@@ -2,12 +2,12 @@
 
 #include <exception>
 
+#include <QBuffer>
 #include <QUrl>
 #include <QtDebug>
 
 #include "crawler/discoverwindowinterface.h"
 #include "crawler/linkresolution.h"
-#include "crawler/pagebuffer.h"
 #include "crawler/pagetext.h"
 #include "download/downloadworker.h"
 #include "platform/httpsocket.h"
@@ -166,11 +166,11 @@ QCoro::Task<> QVLinkFinder::EvalLink(QString url)
 // request failed, except that a page longer than the limit gives its beginning.
 QCoro::Task<QString> QVLinkFinder::fetchPage(QString url)
 {
-    PageBuffer page(myLimits.maxPageBytes);
+    QBuffer page;
     page.open(QIODevice::WriteOnly);
     const QUrl link(url);
     const HttpResult result = co_await request(link, &page, myLimits.pageTimeoutSeconds);
-    if (!result.ok() && !page.IsFull())
+    if (!result.ok() && result.error != HttpError::TooLarge)
         co_return QString();
     co_return PageText::Decode(page.data(), result.headers.Value("Content-Type"));
 }
@@ -181,7 +181,7 @@ QCoro::Task<HttpResult> QVLinkFinder::request(QUrl url, QIODevice *sink, int tim
     myRequestLimit.start(myLimits.requestLimit);
     HttpResult result;
     if (sink)
-        result = co_await myHTTP->getInto(url, sink, timeoutSeconds);
+        result = co_await myHTTP->getInto(url, sink, timeoutSeconds, myLimits.maxPageBytes);
     else
         result = co_await myHTTP->GetHeaders(url, timeoutSeconds);
     myRequestLimit.stop();

@@ -8,12 +8,14 @@
 #include <QtDebug>
 
 #include "download/downloadfile.h"
+#include "download/downloadsettings.h"
 #include "download/picturetest.h"
 #include "download/qvgorvinmanager.h"
 #include "foundation/appversion.h"
 #include "foundation/makerserver.h"
 #include "platform/folderitem.h"
 #include "platform/httpsocket.h"
+#include "platform/typedlink.h"
 
 namespace {
 
@@ -33,11 +35,14 @@ DownloadWorker::DownloadWorker(QVGorvinManager &manager)
 
 DownloadWorker::~DownloadWorker() = default;
 
+// A refused server setting leaves the information page out rather than naming another.
 QByteArray DownloadWorker::UserAgent()
 {
-    return QStringLiteral("Mozilla/5.0 (compatible; Harrowin/%1; +%2)")
-        .arg(AppVersion::ShortVersion(),
-            MakerServer::Link(QStringLiteral("/harrowin/bot.html")).toString())
+    const QUrl page = MakerServer::Link(QStringLiteral("/harrowin/bot.html"));
+    const QString information
+        = page.isEmpty() ? QString() : QStringLiteral("; +") + page.toString();
+    return QStringLiteral("Mozilla/5.0 (compatible; Harrowin/%1%2)")
+        .arg(AppVersion::ShortVersion(), information)
         .toUtf8();
 }
 
@@ -89,11 +94,18 @@ QCoro::Task<bool> DownloadWorker::fetchLink(QString name)
         co_return true;
     }
     PropagateSetLocationInformation(fetching, name);
-    const QUrl url(myDownloadLocation);
-    const HttpResult result = co_await theSocket->getInto(url, file.get(), myTimeout);
+    const QUrl url = TypedLink::ToUrl(myDownloadLocation);
+    const qint64 maxBytes = DownloadSettings::MaxFileBytes();
+    const HttpResult result = co_await theSocket->getInto(url, file.get(), myTimeout, maxBytes);
     file->close();
     if (!result.ok()) {
-        // What arrived stays in the folder as the fetch left it.
+        // What arrived stays in the folder as the fetch left it, except a body past the
+        // bound: that is junk that would fill the disk.
+        if (result.error == HttpError::TooLarge) {
+            file->remove();
+            qWarning("%s: %s; the file is removed", qPrintable(myDownloadLocation),
+                qPrintable(result.message));
+        }
         PropagateSetLocationInformation(failed, name);
         co_return true;
     }

@@ -1,6 +1,6 @@
 #include "foundation/makerserver.h"
 
-#include <QtGlobal>
+#include <QtDebug>
 
 namespace {
 
@@ -15,13 +15,28 @@ bool isServerAddress(const QUrl &url)
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+// The address that the setting names, or the built-in one when it is unset; empty when the
+// setting names no server.
+QUrl configured()
+{
+    const QString setting = qEnvironmentVariable("HARROWIN_SERVER");
+    const QUrl address(setting.isEmpty() ? builtInAddress : setting, QUrl::StrictMode);
+    return isServerAddress(address) ? address : QUrl();
+}
+
 } // namespace
 
 QUrl MakerServer::Address()
 {
-    QUrl address(qEnvironmentVariable("HARROWIN_SERVER"), QUrl::StrictMode);
-    if (!isServerAddress(address))
-        address = QUrl(builtInAddress);
+    QUrl address = configured();
+    if (address.isEmpty()) {
+        // Once is enough for the log; every use tells its own caller.
+        static bool told = false;
+        if (!told)
+            qWarning("%s", qPrintable(SettingError()));
+        told = true;
+        return QUrl();
+    }
     QString path = address.path();
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -32,6 +47,15 @@ QUrl MakerServer::Address()
 QUrl MakerServer::Link(const QString &path)
 {
     QUrl link = Address();
-    link.setPath(link.path() + path);
+    if (!link.isEmpty())
+        link.setPath(link.path() + path);
     return link;
+}
+
+QString MakerServer::SettingError()
+{
+    if (!configured().isEmpty())
+        return QString();
+    return QStringLiteral("HARROWIN_SERVER is not an http or https link with a host: \"%1\"")
+        .arg(qEnvironmentVariable("HARROWIN_SERVER"));
 }

@@ -10,8 +10,12 @@ class MakerServer final
 {
 public:
     // The server's base address without a trailing slash, e.g. "http://www.quorvel.example".
-    // An override that is not an http or https address with a host is ignored.
+    // Empty when HARROWIN_SERVER is set to anything but an http or https address with a
+    // host: the setting is refused (SettingError tells why), and the built-in address never
+    // stands in for it, so nothing goes to a server that the person did not name.
     static QUrl Address();
-    // The link of a path on the server; the path begins with "/".
+    // The link of a path on the server, the path beginning with "/"; empty when Address is.
     static QUrl Link(const QString &path);
+    // Why HARROWIN_SERVER is refused; empty when it is unset or names a server.
+    static QString SettingError();
 };

@@ -27,6 +27,29 @@ QUrl webLink(const QString &text)
     return web && url.isValid() && !url.host().isEmpty() ? url : QUrl();
 }
 
+// What the window shows of the list is bounded. The list may come from anyone on the path,
+// and laying out a long text without a break costs time that grows with the square of its
+// length, all of it on the window's thread. Real notes, versions and links are far shorter.
+constexpr qsizetype shownNotesLength = 4000;
+constexpr qsizetype shownVersionLength = 200;
+constexpr qsizetype longestLink = 8192;
+
+// The text, or its beginning and an ellipsis when it is longer.
+QString shortened(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.first(length) + QChar(0x2026);
+}
+
+// A cut link would open the wrong page, so one too long to be real is not offered at all.
+QString offeredLink(const QString &link)
+{
+    return link.size() <= longestLink ? link : QString();
+}
+
 QFont bold(QFont font)
 {
     font.setBold(true);
@@ -132,8 +155,14 @@ void CheckVersionWindow::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
+// A refused server setting is told at once; no other host is asked in its place.
 void CheckVersionWindow::PushButton1_Action()
 {
+    const QString refused = MakerServer::SettingError();
+    if (!refused.isEmpty()) {
+        MessageField->setText(refused);
+        return;
+    }
     ProgressIndicator->show();
     const QUrl link = MakerServer::Link(QStringLiteral("/downloads/Harrowin.plist"));
     versionSocket->CheckVersion(link, VersionField->text());
@@ -143,10 +172,10 @@ void CheckVersionWindow::PushButton1_Action()
 void CheckVersionWindow::versionSocket_Finished()
 {
     ProgressIndicator->hide();
-    ReleaseNotesField->setPlainText(versionSocket->ReleaseNotes());
-    VersionText->setText(versionSocket->NewVersion());
-    productURLText->setText(versionSocket->ProductPageURL());
-    downloadURLText->setText(versionSocket->DownloadURL(0));
+    ReleaseNotesField->setPlainText(shortened(versionSocket->ReleaseNotes(), shownNotesLength));
+    VersionText->setText(shortened(versionSocket->NewVersion(), shownVersionLength));
+    productURLText->setText(offeredLink(versionSocket->ProductPageURL()));
+    downloadURLText->setText(offeredLink(versionSocket->DownloadURL(0)));
     OpenDownloadButton->setEnabled(!webLink(downloadURLText->text()).isEmpty());
     OpenInfoPageButton->setEnabled(!webLink(productURLText->text()).isEmpty());
     MessageField->setText(versionSocket->ErrorMessage());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/httpresult.h"
 #include "platform/httpsocket.h"
 
 namespace {
@@ -85,6 +86,16 @@ bool startsWithNonZeroNumber(QStringView text)
     return false;
 }
 
+// getCharType of a single character, without building a text for it: a version from the
+// network may be long.
+MacPADVersionCheckSocket::CharType typeOf(QChar ch)
+{
+    if (ch == u'.')
+        return MacPADVersionCheckSocket::Dot;
+    return ch >= u'0' && ch <= u'9' ? MacPADVersionCheckSocket::Number
+                                    : MacPADVersionCheckSocket::Letters;
+}
+
 // Letters count lower than a dot, a dot lower than a number.
 int rank(MacPADVersionCheckSocket::CharType type)
 {
@@ -121,7 +132,11 @@ int compareNumbers(QStringView a, QStringView b)
 
 MacPADVersionCheckSocket::MacPADVersionCheckSocket(QObject *parent)
     : QObject(parent)
-{ }
+{
+    myTimeLimit.setSingleShot(true);
+    myTimeLimit.setInterval(TimeLimit);
+    connect(&myTimeLimit, &QTimer::timeout, this, &MacPADVersionCheckSocket::TimeLimitReached);
+}
 
 MacPADVersionCheckSocket::~MacPADVersionCheckSocket() = default;
 
@@ -140,7 +155,8 @@ void MacPADVersionCheckSocket::CheckVersion(const QUrl &link, const QString &ins
         returnError(ArgumentMissing, QStringLiteral("Current version was not given"));
         return;
     }
-    theSocket->getAsync(link);
+    myTimeLimit.start();
+    theSocket->getAsync(link, 0, MaxListBytes);
 }
 
 QString MacPADVersionCheckSocket::DownloadURL(int index) const
@@ -163,10 +179,25 @@ void MacPADVersionCheckSocket::replaceSocket()
 }
 
 // Every error ends the check, 102 included: the socket reports it only when the server
-// closed the connection before its answer was whole, and no page follows it.
-void MacPADVersionCheckSocket::Error(int number)
+// closed the connection before its answer was whole, and no page follows it. A list past its
+// bound says so, since nothing else would tell the person why the check failed.
+void MacPADVersionCheckSocket::Error(int number, const QString &message)
 {
-    returnError(SocketError, QStringLiteral("Socket error ") + QString::number(number));
+    QString text = QStringLiteral("Socket error ") + QString::number(number);
+    if (number == static_cast<int>(HttpError::TooLarge))
+        text += QStringLiteral(": ") + message;
+    returnError(SocketError, text);
+}
+
+void MacPADVersionCheckSocket::TimeLimitReached()
+{
+    const qint64 seconds
+        = std::chrono::duration_cast<std::chrono::seconds>(myTimeLimit.intervalAsDuration())
+              .count();
+    returnError(SocketError,
+        QStringLiteral("Socket error %1: No whole answer within %2 seconds")
+            .arg(static_cast<int>(HttpError::TimedOut))
+            .arg(seconds));
 }
 
 void MacPADVersionCheckSocket::PageReceived(
@@ -225,9 +256,13 @@ void MacPADVersionCheckSocket::readLinks(const QString &text)
         pDownloadURLs.append(translateEntities(link.of(block)));
 }
 
+// The socket says nothing more after this, so a request that Close ends tells no second
+// outcome.
 void MacPADVersionCheckSocket::returnError(Code code, const QString &message)
 {
+    myTimeLimit.stop();
     pErrorMessage = message;
+    theSocket->disconnect(this);
     theSocket->Close();
     emit Finished(code);
 }
@@ -235,8 +270,10 @@ void MacPADVersionCheckSocket::returnError(Code code, const QString &message)
 bool MacPADVersionCheckSocket::compareVersion(
     const QString &newVersion, const QString &installedVersion)
 {
-    const QStringList newer = splitVersion(newVersion.toLower());
+    // The listed version comes from the network and may be of any length, but past one token
+    // more than the installed version has, none of its tokens can decide.
     const QStringList installed = splitVersion(installedVersion.toLower());
+    const QStringList newer = splitVersion(newVersion.toLower(), installed.size() + 1);
     const qsizetype common = std::min(newer.size(), installed.size());
     for (qsizetype i = 0; i < common; ++i) {
         const CharType newType = getCharType(newer.at(i));
@@ -261,25 +298,24 @@ bool MacPADVersionCheckSocket::compareVersion(
     return newIsLonger == longerIsNewer;
 }
 
-QStringList MacPADVersionCheckSocket::splitVersion(const QString &version)
+QStringList MacPADVersionCheckSocket::splitVersion(const QString &version, qsizetype maxTokens)
 {
     if (version.isEmpty())
         return { QString() };
-    const QStringView characters(version);
     QStringList tokens;
-    QString current = version.first(1);
-    CharType currentType = getCharType(characters.first(1));
-    for (qsizetype i = 1; i < characters.size(); ++i) {
-        const CharType type = getCharType(characters.sliced(i, 1));
-        if (type == currentType && type != Dot) {
-            current += characters[i];
+    qsizetype start = 0;
+    CharType currentType = typeOf(version.front());
+    for (qsizetype i = 1; i < version.size(); ++i) {
+        const CharType type = typeOf(version.at(i));
+        if (type == currentType && type != Dot)
             continue;
-        }
-        tokens.append(current);
-        current = characters[i];
+        tokens.append(version.sliced(start, i - start));
+        if (tokens.size() == maxTokens)
+            return tokens;
+        start = i;
         currentType = type;
     }
-    tokens.append(current);
+    tokens.append(version.sliced(start));
     return tokens;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 class HTTPSocket;
@@ -16,6 +19,10 @@ class HttpHeaders;
 //
 // A check under way is replaced by the next CheckVersion: its answer is dropped, so each
 // check the owner still waits for ends exactly once.
+//
+// The list comes over the network, possibly from anyone on the path, so a check takes at
+// most MaxListBytes of it and ends within TimeLimit whatever the server does; either bound
+// ends it as a socket error whose message names the bound.
 class MacPADVersionCheckSocket final : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,9 @@ public:
     // The kinds of a version token.
     enum CharType : int { Number = 1, Letters = 2, Dot = 3 };
 
+    static constexpr qint64 MaxListBytes = 1024 * 1024;
+    static constexpr std::chrono::seconds TimeLimit { 30 };
+
     explicit MacPADVersionCheckSocket(QObject *parent = nullptr);
     ~MacPADVersionCheckSocket() override;
 
@@ -51,10 +61,14 @@ public:
     QString DownloadURL(int index) const;
     int DownloadURLCount() const { return static_cast<int>(pDownloadURLs.size()); }
 
+    // The time in which a check ends, TimeLimit unless a test shortens it.
+    void SetTimeLimit(std::chrono::milliseconds limit) { myTimeLimit.setInterval(limit); }
+
     // True when the first version is newer than the second; letter case never decides.
     static bool compareVersion(const QString &newVersion, const QString &installedVersion);
     // Runs of digits and runs of other characters are tokens; every dot is one of its own.
-    static QStringList splitVersion(const QString &version);
+    // At most maxTokens of them, the first ones, when it is above 0.
+    static QStringList splitVersion(const QString &version, qsizetype maxTokens = 0);
     // "." is a dot; "0" and a text that starts with a number other than zero are numbers;
     // anything else counts as letters.
     static CharType getCharType(QStringView text);
@@ -65,7 +79,8 @@ signals:
     void Finished(int code);
 
 private:
-    void Error(int number);
+    void Error(int number, const QString &message);
+    void TimeLimitReached();
     void PageReceived(
         const QUrl &url, int status, const HttpHeaders &headers, const QByteArray &body);
     void returnError(Code code, const QString &message);
@@ -79,4 +94,5 @@ private:
     QString pErrorMessage;
     QString pProductPageURL;
     QStringList pDownloadURLs;
+    QTimer myTimeLimit;
 };

@@ -53,9 +53,14 @@ HTTPSocket::FormFields ReportForm::BugReport(
     return form;
 }
 
-QCoro::Task<bool> ReportForm::Post(HTTPSocket &socket, HTTPSocket::FormFields form)
+QCoro::Task<ReportForm::Outcome> ReportForm::Post(HTTPSocket &socket, HTTPSocket::FormFields form)
 {
+    const QString refused = MakerServer::SettingError();
+    if (!refused.isEmpty())
+        co_return Outcome { false, refused };
     const QUrl link = MakerServer::Link(QStringLiteral("/emu.php"));
-    const HttpResult result = co_await socket.post(link, form, TimeoutSeconds);
-    co_return result.ok();
+    const HttpResult result = co_await socket.post(link, form, TimeoutSeconds, MaxAnswerBytes);
+    if (result.error == HttpError::TooLarge)
+        co_return Outcome { false, result.message };
+    co_return Outcome { result.ok(), QString() };
 }

@@ -39,12 +39,21 @@ public:
     static HTTPSocket::FormFields BugReport(
         const Client &client, const Bug &bug, const QString &message, const QDateTime &sentAt);
 
-    // Posts the form to the maker's report address. True when the server took it, whatever
-    // its status; false when no connection was made, it broke, or nothing arrived for
-    // TimeoutSeconds.
-    static QCoro::Task<bool> Post(HTTPSocket &socket, HTTPSocket::FormFields form);
+    // How a post ended. Not sent without a reason: no connection was made, it broke, or
+    // nothing arrived for TimeoutSeconds. A reason tells a failure that is not the network's.
+    struct Outcome
+    {
+        bool sent = false;
+        QString reason;
+    };
+
+    // Posts the form to the maker's report address; it is sent when the server took it,
+    // whatever its status. The answer is not kept, and one of more than MaxAnswerBytes fails
+    // the post; a refused server setting fails it before anything is sent.
+    static QCoro::Task<Outcome> Post(HTTPSocket &socket, HTTPSocket::FormFields form);
 
     static constexpr int TimeoutSeconds = 10;
+    static constexpr qint64 MaxAnswerBytes = 1024 * 1024;
 
 private:
     static HTTPSocket::FormFields common(

@@ -52,27 +52,31 @@ void ReportWindow::PushButton1_Action()
     const QDateTime sentAt = QDateTime::currentDateTime();
     HTTPSocket::FormFields form = ReportFields(sentAt);
     setSending(true);
-    QCoro::connect(ReportForm::Post(*socket, std::move(form)), this, [this, socket](bool sent) {
-        socket->deleteLater();
-        // The message box waits for the person: it opens from the event loop, not inside the
-        // post's coroutine.
-        QMetaObject::invokeMethod(
-            this, [this, sent] { RunGuarded([this, sent] { finishSend(sent); }); },
-            Qt::QueuedConnection);
-    });
+    QCoro::connect(ReportForm::Post(*socket, std::move(form)), this,
+        [this, socket](const ReportForm::Outcome &outcome) {
+            socket->deleteLater();
+            // The message box waits for the person: it opens from the event loop, not inside
+            // the post's coroutine.
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { RunGuarded([this, outcome] { finishSend(outcome); }); },
+                Qt::QueuedConnection);
+        });
 }
 
-void ReportWindow::finishSend(bool sent)
+// A failure that is not the network's says what it was instead of blaming the connection.
+void ReportWindow::finishSend(const ReportForm::Outcome &outcome)
 {
     setSending(false);
-    if (sent) {
+    if (outcome.sent) {
         Prompts::Current().MsgBox(QStringLiteral("Thanks for your feedback!\n\n"
                                                  "Your message will shortly be processed. "
                                                  "We listen and we act!"));
-    } else {
-        Prompts::Current().MsgBox(QStringLiteral(
-            "Message not sent.\n\nYou might wish to enable your internet connection."));
+        return;
     }
+    const QString reason = outcome.reason.isEmpty()
+        ? QStringLiteral("You might wish to enable your internet connection.")
+        : outcome.reason;
+    Prompts::Current().MsgBox(QStringLiteral("Message not sent.\n\n") + reason);
 }
 
 void ReportWindow::setSending(bool sending)

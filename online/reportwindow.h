@@ -49,7 +49,7 @@ protected:
 
 private:
     void PushButton1_Action();
-    void finishSend(bool sent);
+    void finishSend(const ReportForm::Outcome &outcome);
     void setSending(bool sending);
 
     QPushButton *PushButton1 = nullptr;

@@ -1,29 +1,59 @@
 #include "platform/httpexchange.h"
 
+#include <algorithm>
+
 #include <QFileDevice>
+#include <QLocale>
 #include <QNetworkReply>
 
 namespace {
 
-// Errors that Qt derives from the HTTP status alone: the answer itself arrived whole.
-bool isStatusError(QNetworkReply::NetworkError error)
+// The error that Qt derives from an HTTP status alone, when the answer itself arrived whole.
+// Qt reports other failures with the same numbers (a body it could not decode is an unknown
+// content error), so only the exact error for the status counts as an answer.
+QNetworkReply::NetworkError errorOfStatus(int status)
 {
-    return (error >= QNetworkReply::ContentAccessDenied
-               && error <= QNetworkReply::UnknownContentError
-               && error != QNetworkReply::ContentReSendError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || (error >= QNetworkReply::InternalServerError
-            && error <= QNetworkReply::UnknownServerError);
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        if (status > 500)
+            return QNetworkReply::UnknownServerError;
+        return status >= 400 ? QNetworkReply::UnknownContentError : QNetworkReply::NoError;
+    }
 }
 
-HttpError errorFor(QNetworkReply::NetworkError error)
+HttpError errorFor(QNetworkReply::NetworkError error, int status)
 {
     switch (error) {
     case QNetworkReply::NoError:
         return HttpError::None;
     case QNetworkReply::ConnectionRefusedError:
         return HttpError::ConnectionRefused;
+    // A request that may not be sent twice cannot go out again after the server hung up.
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
         return HttpError::ConnectionClosed;
     case QNetworkReply::HostNotFoundError:
         return HttpError::HostNotFound;
@@ -36,17 +66,48 @@ HttpError errorFor(QNetworkReply::NetworkError error)
     case QNetworkReply::ProtocolFailure:
         return HttpError::ProtocolFailure;
     default:
-        return isStatusError(error) ? HttpError::None : HttpError::NetworkFailure;
+        if (error == errorOfStatus(status))
+            return HttpError::None;
+        return error > QNetworkReply::UnknownProxyError ? HttpError::ProtocolFailure
+                                                        : HttpError::NetworkFailure;
     }
+}
+
+// Whether the request asked for the content encoding that the answer names.
+bool encodingAsked(const QNetworkReply &reply)
+{
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (encoding.isEmpty() || encoding == "identity")
+        return true;
+    const QByteArray asked = reply.request().rawHeader("Accept-Encoding").toLower();
+    const QList<QByteArray> codings = asked.split(',');
+    return std::any_of(codings.begin(), codings.end(), [&encoding](const QByteArray &coding) {
+        return coding.split(';').constFirst().trimmed() == encoding;
+    });
+}
+
+constexpr qint64 readAhead = 1024 * 1024;
+
+// "1 MB", "2 GB": a bound as the messages name it.
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace
 
-HttpExchange::HttpExchange(QNetworkReply *reply, QIODevice *sink)
+HttpExchange::HttpExchange(QNetworkReply *reply, Body body, QIODevice *sink, qint64 maxBodyBytes)
     : myReply(reply)
     , mySink(sink)
-    , myKeepsBody(sink == nullptr)
+    , myBody(body)
+    , myMaxBodyBytes(std::max<qint64>(maxBodyBytes, 0))
+    , myRoom(myMaxBodyBytes)
 {
+    // Qt's network thread would read ahead of us without limit, so that a fast endless
+    // answer could fill memory faster than its body is passed on; with a bounded buffer it
+    // waits for us.
+    reply->setReadBufferSize(readAhead);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::checkHead);
     connect(reply, &QIODevice::readyRead, this, &HttpExchange::drain);
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::complete);
 }
@@ -69,6 +130,34 @@ void HttpExchange::fail(HttpError reason, const QString &message)
     myResult.message = message;
 }
 
+// An answer in an encoding that was not asked for ends before its body is taken. A HEAD
+// answer names the encoding of a body that does not come.
+void HttpExchange::checkHead()
+{
+    if (myFailed || myReply->operation() == QNetworkAccessManager::HeadOperation
+        || encodingAsked(*myReply))
+        return;
+    refuse(HttpError::ProtocolFailure,
+        tr("The answer came encoded as \"%1\", which was not asked for")
+            .arg(QString::fromLatin1(myReply->rawHeader("Content-Encoding"))));
+}
+
+// Qt does not take an abort from inside its announcement of the headers, so the exchange
+// takes nothing more from now on and ends on the next turn of the event loop.
+void HttpExchange::refuse(HttpError reason, const QString &message)
+{
+    fail(reason, message);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!myDone) {
+                myReply->abort();
+                complete();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void HttpExchange::drain()
 {
     // A reply that Qt has aborted on its time-out is closed and holds nothing more.
@@ -80,13 +169,32 @@ void HttpExchange::drain()
     char piece[pieceSize];
     qint64 read = 0;
     while ((read = myReply->read(piece, pieceSize)) > 0) {
-        if (myKeepsBody) {
-            myResult.body.append(piece, read);
-        } else if (!mySink || mySink->write(piece, read) != read) {
+        const qint64 taken = std::min(read, myRoom);
+        if (!pass(piece, taken)) {
             abort(HttpError::WriteFailed, tr("The body could not be written"));
             return;
         }
+        myRoom -= taken;
+        if (taken < read) {
+            abort(HttpError::TooLarge,
+                tr("The answer is larger than %1").arg(sizeText(myMaxBodyBytes)));
+            return;
+        }
     }
+}
+
+bool HttpExchange::pass(const char *data, qint64 size)
+{
+    switch (myBody) {
+    case Body::Keep:
+        myResult.body.append(data, size);
+        return true;
+    case Body::IntoSink:
+        return mySink && mySink->write(data, size) == size;
+    case Body::Discard:
+        return true;
+    }
+    Q_UNREACHABLE();
 }
 
 bool HttpExchange::flushSink()
@@ -103,12 +211,12 @@ void HttpExchange::complete()
     drain();
     if (myDone) // a failed write has ended the exchange already
         return;
-    if (!myFailed && !myKeepsBody && !flushSink())
+    if (!myFailed && myBody == Body::IntoSink && !flushSink())
         fail(HttpError::WriteFailed, tr("The body could not be written"));
     myResult.status = myReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     myResult.headers = HttpHeaders(myReply->rawHeaderPairs());
     if (!myFailed) {
-        myResult.error = errorFor(myReply->error());
+        myResult.error = errorFor(myReply->error(), myResult.status);
         if (!myResult.ok())
             myResult.message = myReply->errorString();
     }

@@ -11,14 +11,22 @@ class QIODevice;
 class QNetworkReply;
 
 // One request under way. It owns the reply, passes the body on as it arrives (into a device,
-// or into the result when there is none) and tells its outcome once, through finished().
+// into the result, or nowhere) and tells its outcome once, through finished().
+//
+// It takes at most maxBodyBytes of the body: an answer that sends more fails with TooLarge,
+// and nothing past the bound is passed on. An answer in a content encoding that the request
+// did not ask for fails as well: its bytes are not what the link names, and nothing here
+// decodes them.
 class HttpExchange final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HttpExchange)
 
 public:
-    HttpExchange(QNetworkReply *reply, QIODevice *sink);
+    // Where the body goes.
+    enum class Body { Keep, IntoSink, Discard };
+
+    HttpExchange(QNetworkReply *reply, Body body, QIODevice *sink, qint64 maxBodyBytes);
     ~HttpExchange() override;
 
     bool isDone() const { return myDone; }
@@ -37,13 +45,18 @@ private:
     };
 
     void fail(HttpError reason, const QString &message);
+    void checkHead();
+    void refuse(HttpError reason, const QString &message);
     void drain();
+    bool pass(const char *data, qint64 size);
     bool flushSink();
     void complete();
 
     std::unique_ptr<QNetworkReply, LaterDeleter> myReply;
     QPointer<QIODevice> mySink;
-    const bool myKeepsBody;
+    const Body myBody;
+    const qint64 myMaxBodyBytes;
+    qint64 myRoom; // bytes of body still taken
     HttpResult myResult;
     bool myFailed = false; // the outcome is ours, not the reply's
     bool myDone = false;

@@ -17,8 +17,9 @@ enum class HttpError : int {
     HostNotFound = 104,
     SecureChannelFailed = 105, // TLS handshake or certificate failure
     WriteFailed = 106, // the device for the body refused the bytes, or went away
-    ProtocolFailure = 107, // the server's answer was not valid HTTP
+    ProtocolFailure = 107, // the answer was not valid HTTP, or came encoded unasked
     NetworkFailure = 108, // any other failure of the network
+    TooLarge = 109, // the body passed the most that the caller takes of it
 };
 
 // The outcome of one request; it is complete once its task has finished.

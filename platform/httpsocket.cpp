@@ -4,18 +4,19 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <qcoro/qcorosignal.h>
 
-#include "platform/httpexchange.h"
-
 namespace {
 
+// Identity: the body is what the link names, and the bound counts the bytes that arrive.
 const QList<std::pair<QByteArray, QByteArray>> defaultHeaders {
     { "Accept", "*/*" },
     { "Accept-Language", "en" },
+    { "Accept-Encoding", "identity" },
 };
 
 // Qt names a browser when a request has no User-Agent, so one that the caller left out names
@@ -50,6 +51,40 @@ QByteArray encodeFormText(const QString &text)
     return encoded;
 }
 
+// A form body that can be read once only. Qt sends a request again on a new connection when
+// the server hangs up before it answers; it can do that only by reading the body again, so a
+// body that refuses to rewind makes the form go out once at most.
+class OneTimeBody final : public QIODevice
+{
+public:
+    explicit OneTimeBody(QByteArray body)
+        : myBody(std::move(body))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override
+    {
+        return myBody.size() - myRead + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 size = std::min(maxSize, myBody.size() - myRead);
+        std::copy_n(myBody.constData() + myRead, size, data);
+        myRead += size;
+        return size;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray myBody;
+    qint64 myRead = 0;
+};
+
 } // namespace
 
 HTTPSocket::HTTPSocket(QObject *parent)
@@ -78,34 +113,36 @@ void HTTPSocket::clearRequestHeaders()
     myHeaders = defaultHeaders;
 }
 
-QCoro::Task<HttpResult> HTTPSocket::getInto(const QUrl &url, QIODevice *sink, int timeoutSeconds)
+QCoro::Task<HttpResult> HTTPSocket::getInto(
+    const QUrl &url, QIODevice *sink, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    return perform(Method::Get, url, sink, {}, timeoutSeconds);
+    return perform(url, { Method::Get, {}, sink, timeoutSeconds, maxBodyBytes });
 }
 
-QCoro::Task<HttpResult> HTTPSocket::get(const QUrl &url, int timeoutSeconds)
+QCoro::Task<HttpResult> HTTPSocket::get(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    return perform(Method::Get, url, nullptr, {}, timeoutSeconds);
+    return perform(url, { Method::Get, {}, nullptr, timeoutSeconds, maxBodyBytes });
 }
 
 QCoro::Task<HttpResult> HTTPSocket::GetHeaders(const QUrl &url, int timeoutSeconds)
 {
-    return perform(Method::Head, url, nullptr, {}, timeoutSeconds);
+    return perform(url, { Method::Head, {}, nullptr, timeoutSeconds, 0 });
 }
 
 QCoro::Task<HttpResult> HTTPSocket::post(
-    const QUrl &url, const FormFields &form, int timeoutSeconds)
+    const QUrl &url, const FormFields &form, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    return perform(Method::Post, url, nullptr, encodeForm(form), timeoutSeconds);
+    return perform(url, { Method::Post, encodeForm(form), nullptr, timeoutSeconds, maxBodyBytes });
 }
 
-void HTTPSocket::getAsync(const QUrl &url)
+void HTTPSocket::getAsync(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    QCoro::connect(get(url), this, [this, url](const HttpResult &result) {
-        // Queued, so that a link refused at once is still announced after this call returns.
-        QMetaObject::invokeMethod(
-            this, [this, url, result] { announce(url, result); }, Qt::QueuedConnection);
-    });
+    QCoro::connect(
+        get(url, timeoutSeconds, maxBodyBytes), this, [this, url](const HttpResult &result) {
+            // Queued, so that a link refused at once is still announced after this call returns.
+            QMetaObject::invokeMethod(
+                this, [this, url, result] { announce(url, result); }, Qt::QueuedConnection);
+        });
 }
 
 void HTTPSocket::Close()
@@ -125,8 +162,7 @@ QByteArray HTTPSocket::encodeForm(const FormFields &form)
     return pairs.join('&');
 }
 
-QCoro::Task<HttpResult> HTTPSocket::perform(
-    Method method, QUrl url, QIODevice *sink, QByteArray body, int timeoutSeconds)
+QCoro::Task<HttpResult> HTTPSocket::perform(QUrl url, Fetch fetch)
 {
     if (!isWebLink(url)) {
         HttpResult refused;
@@ -135,8 +171,9 @@ QCoro::Task<HttpResult> HTTPSocket::perform(
         remember(refused);
         co_return refused;
     }
-    auto exchange = std::make_unique<HttpExchange>(
-        send(method, makeRequest(url, timeoutSeconds), body), sink);
+    QNetworkReply *reply = send(fetch, makeRequest(url, fetch.timeoutSeconds));
+    auto exchange
+        = std::make_unique<HttpExchange>(reply, bodyOf(fetch), fetch.sink, fetch.maxBodyBytes);
     myExchanges.push_back(exchange.get());
     const QPointer<HTTPSocket> self(this);
     if (!exchange->isDone())
@@ -165,19 +202,36 @@ QNetworkRequest HTTPSocket::makeRequest(const QUrl &url, int timeoutSeconds) con
     return request;
 }
 
-QNetworkReply *HTTPSocket::send(Method method, QNetworkRequest request, const QByteArray &body)
+QNetworkReply *HTTPSocket::send(const Fetch &fetch, QNetworkRequest request)
 {
-    switch (method) {
+    switch (fetch.method) {
     case Method::Get:
         return myManager.get(request);
     case Method::Head:
         return myManager.head(request);
-    case Method::Post:
+    case Method::Post: {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
             QByteArrayLiteral("application/x-www-form-urlencoded"));
-        return myManager.post(request, body);
+        // Qt reads a body of known length straight from the device only when it may not
+        // keep a copy; with a copy it would send the form again after a hang-up. HTTP/2
+        // retries streams by rules of its own, so the form goes over HTTP/1.1.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, fetch.body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        auto *body = new OneTimeBody(fetch.body);
+        QNetworkReply *reply = myManager.post(request, body);
+        body->setParent(reply);
+        return reply;
+    }
     }
     Q_UNREACHABLE();
+}
+
+HttpExchange::Body HTTPSocket::bodyOf(const Fetch &fetch)
+{
+    if (fetch.sink)
+        return HttpExchange::Body::IntoSink;
+    return fetch.method == Method::Get ? HttpExchange::Body::Keep : HttpExchange::Body::Discard;
 }
 
 void HTTPSocket::remember(const HttpResult &result)
@@ -191,5 +245,5 @@ void HTTPSocket::announce(const QUrl &url, const HttpResult &result)
     if (result.ok())
         emit PageReceived(url, result.status, result.headers, result.body);
     else
-        emit Error(result.errorNumber());
+        emit Error(result.errorNumber(), result.message);
 }

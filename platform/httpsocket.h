@@ -12,22 +12,27 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "platform/httpexchange.h"
 #include "platform/httpresult.h"
 
 class QIODevice;
 class QNetworkReply;
 class QNetworkRequest;
-class HttpExchange;
 
 // An HTTP client with connections of its own. Every request is awaitable and yields to the
 // other threads while it waits; each completes exactly once with an HttpResult.
 //
 // It speaks http and https only: any other link fails at once with UnsupportedUrl, without
 // a request and without touching the device. It follows no redirect (a 3xx is an answer like
-// any other), sends "Accept: */*" and "Accept-Language: en" unless told otherwise, sends no
-// cookies, and counts an answer cut short as a failure. Without a User-Agent set it names the
-// program (application name and version), where Qt would name a browser. An HTTP error status is an
-// answer, not a failure: error None, and the status says what the server meant.
+// any other), sends "Accept: */*", "Accept-Language: en" and "Accept-Encoding: identity"
+// unless told otherwise, sends no cookies, and counts an answer cut short as a failure.
+// Without a User-Agent set it names the program (application name and version), where Qt
+// would name a browser. An HTTP error status is an answer, not a failure: error None, and the
+// status says what the server meant.
+//
+// Every request that takes a body takes at most maxBodyBytes of it, a bound that the caller
+// chooses for what it fetches: a longer answer fails with TooLarge. Nothing is decoded: an
+// answer in a content encoding that was not asked for fails with ProtocolFailure.
 //
 // The time-out of a request is an inactivity time-out in seconds (0: none); it restarts
 // whenever data arrive, so a slow but steady answer is never cut off.
@@ -49,17 +54,23 @@ public:
     void clearRequestHeaders();
 
     // GET into a device that the caller has opened for writing; the body is written as it
-    // arrives, whatever the status, and the result keeps none of it.
-    QCoro::Task<HttpResult> getInto(const QUrl &url, QIODevice *sink, int timeoutSeconds = 0);
+    // arrives, whatever the status, and the result keeps none of it. Of a body that is too
+    // large the device has the first maxBodyBytes.
+    QCoro::Task<HttpResult> getInto(
+        const QUrl &url, QIODevice *sink, int timeoutSeconds, qint64 maxBodyBytes);
     // GET with the body in the result.
-    QCoro::Task<HttpResult> get(const QUrl &url, int timeoutSeconds = 0);
+    QCoro::Task<HttpResult> get(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes);
     // HEAD: the status and headers of the link.
     QCoro::Task<HttpResult> GetHeaders(const QUrl &url, int timeoutSeconds = 0);
-    // POST of the fields as an url-encoded form (see encodeForm).
-    QCoro::Task<HttpResult> post(const QUrl &url, const FormFields &form, int timeoutSeconds = 0);
+    // POST of the fields as an url-encoded form (see encodeForm). The form goes out once at
+    // most: after a hang-up it is not sent again, since the server may have taken it. The
+    // answer's body is counted against maxBodyBytes but not kept; a sender needs only to
+    // know that the form arrived.
+    QCoro::Task<HttpResult> post(
+        const QUrl &url, const FormFields &form, int timeoutSeconds, qint64 maxBodyBytes);
     // GET that returns at once; exactly one PageReceived or Error follows on a later turn of
     // the event loop, unless the socket is destroyed first.
-    void getAsync(const QUrl &url);
+    void getAsync(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes);
     // Ends every request under way, each completing with Aborted, and every idle connection.
     void Close();
 
@@ -75,15 +86,26 @@ public:
 signals:
     void PageReceived(
         const QUrl &url, int status, const HttpHeaders &headers, const QByteArray &body);
-    void Error(int number);
+    // The number of an HttpError and why it happened.
+    void Error(int number, const QString &message);
 
 private:
     enum class Method { Get, Head, Post };
 
-    QCoro::Task<HttpResult> perform(
-        Method method, QUrl url, QIODevice *sink, QByteArray body, int timeoutSeconds);
+    // What one request sends and where the answer's body goes.
+    struct Fetch
+    {
+        Method method;
+        QByteArray body; // of a POST
+        QIODevice *sink = nullptr; // of a GET into a device
+        int timeoutSeconds = 0;
+        qint64 maxBodyBytes = 0;
+    };
+
+    QCoro::Task<HttpResult> perform(QUrl url, Fetch fetch);
     QNetworkRequest makeRequest(const QUrl &url, int timeoutSeconds) const;
-    QNetworkReply *send(Method method, QNetworkRequest request, const QByteArray &body);
+    QNetworkReply *send(const Fetch &fetch, QNetworkRequest request);
+    static HttpExchange::Body bodyOf(const Fetch &fetch);
     void remember(const HttpResult &result);
     void announce(const QUrl &url, const HttpResult &result);
 

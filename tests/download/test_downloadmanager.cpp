@@ -1,9 +1,11 @@
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include "download/downloadsettings.h"
 #include "download/downloadworker.h"
 #include "download/qvgorvinmanager.h"
 #include "foundation/appversion.h"
@@ -306,6 +308,77 @@ TEST(DownloadWorker, NamesTheProgramAndTheMakersInformationPage)
     EXPECT_EQ(MakerServer::Link("/emu.php"), QUrl("http://127.0.0.1:8080/emu.php"));
     EXPECT_TRUE(
         DownloadWorker::UserAgent().endsWith("; +http://127.0.0.1:8080/harrowin/bot.html)"));
-    qputenv("HARROWIN_SERVER", "not a server");
-    EXPECT_EQ(MakerServer::Address(), QUrl("http://www.quorvel.example"));
+    // A setting that names no server is refused, never replaced by the built-in address.
+    for (const char *refused :
+        { "not a server", "127.0.0.1:19500", "ftp://127.0.0.1/", "http://" }) {
+        qputenv("HARROWIN_SERVER", refused);
+        EXPECT_TRUE(MakerServer::Address().isEmpty()) << refused;
+        EXPECT_TRUE(MakerServer::Link("/emu.php").isEmpty()) << refused;
+        EXPECT_EQ(MakerServer::SettingError(),
+            QStringLiteral("HARROWIN_SERVER is not an http or https link with a host: \"%1\"")
+                .arg(QLatin1String(refused)));
+        EXPECT_EQ(DownloadWorker::UserAgent(),
+            "Mozilla/5.0 (compatible; Harrowin/" + AppVersion::ShortVersion().toUtf8() + ")");
+    }
+    qunsetenv("HARROWIN_SERVER");
+    EXPECT_EQ(MakerServer::SettingError(), "");
+}
+
+// A body past the bound is junk that would fill the disk: the fetch fails there, its file
+// goes, and the other links of the run are fetched.
+TEST_F(DownloadRun, ABodyPastTheBoundFailsAndLeavesNoFile)
+{
+    qputenv("HARROWIN_MAX_DOWNLOAD_BYTES", "100000");
+    const QByteArray picture = pngPicture();
+    server.route("/endless.png").body(QByteArray(64 * 1024, 'e')).endless();
+    server.route("/over.png").body(QByteArray(100001, 'o'));
+    server.route("/at-bound.png").body(picture + QByteArray(100000 - picture.size(), '\0'));
+    server.route("/small.png").body(picture);
+    makeManager(2).AppendURLsToWaitingQueue(
+        { link("/small.png"), link("/endless.png"), link("/over.png"), link("/at-bound.png") });
+    runUntilFinished();
+
+    EXPECT_EQ(files(), QStringList({ "at-bound.png", "small.png" }));
+    EXPECT_EQ(QFileInfo(folder.filePath("at-bound.png")).size(), 100000);
+    QStringList marks = grid.cells[0] + grid.cells[1];
+    EXPECT_TRUE(marks.contains("- endless.png"));
+    EXPECT_TRUE(marks.contains("- over.png"));
+    EXPECT_EQ(window->previews.size(), 2);
+}
+
+TEST_F(DownloadRun, ALinkIsRequestedAsTypedWithAStrayPercentEncodedOnce)
+{
+    server.fallback().body(pngPicture());
+    makeManager(1).AppendURLsToWaitingQueue({ link("/my%20pic%.png"), link("/a b.png") });
+    runUntilFinished();
+
+    EXPECT_EQ(fetched(), QStringList({ "/a%20b.png", "/my%20pic%25.png" }));
+    EXPECT_EQ(files(), QStringList({ "a b.png", "my pic%.png" }));
+}
+
+TEST(DownloadSettings, TheBoundIsAWholeNumberOfBytesOrTheDefault)
+{
+    struct Case
+    {
+        const char *setting;
+        qint64 bytes;
+    };
+    const Case cases[] = {
+        { nullptr, DownloadSettings::DefaultMaxFileBytes },
+        { "", DownloadSettings::DefaultMaxFileBytes },
+        { "1000", 1000 },
+        { " 5000000000 ", 5000000000 },
+        { "0", DownloadSettings::DefaultMaxFileBytes },
+        { "-5", DownloadSettings::DefaultMaxFileBytes },
+        { "2GB", DownloadSettings::DefaultMaxFileBytes },
+        { "1e9", DownloadSettings::DefaultMaxFileBytes },
+    };
+    EXPECT_EQ(DownloadSettings::DefaultMaxFileBytes, 2147483648);
+    for (const Case &c : cases) {
+        if (c.setting)
+            qputenv("HARROWIN_MAX_DOWNLOAD_BYTES", c.setting);
+        else
+            qunsetenv("HARROWIN_MAX_DOWNLOAD_BYTES");
+        EXPECT_EQ(DownloadSettings::MaxFileBytes(), c.bytes) << (c.setting ? c.setting : "unset");
+    }
 }

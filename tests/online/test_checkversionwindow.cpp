@@ -160,3 +160,36 @@ TEST_F(CheckVersionWindowTest, AServerThatIsGoneShowsTheSocketError)
     EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
     EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
 }
+
+// A setting that names no server is told in the window; nothing is asked of any host.
+TEST_F(CheckVersionWindowTest, ARefusedServerSettingIsToldAndNothingIsSent)
+{
+    qputenv("HARROWIN_SERVER", "127.0.0.1:" + QByteArray::number(server.port()));
+    QTest::mouseClick(control<QPushButton>("PushButton1"), Qt::LeftButton);
+    EXPECT_EQ(message(),
+        "HARROWIN_SERVER is not an http or https link with a host: \"127.0.0.1:"
+            + QString::number(server.port()) + "\"");
+    EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
+    QTest::qWait(100);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// What a list may carry, in one endless word, is cut to what the window can lay out at once:
+// the notes and the version show their beginning and an ellipsis. A link too long to be real
+// is not offered, since a cut one would open the wrong page.
+TEST_F(CheckVersionWindowTest, OverlongTextsOfTheListAreCutAndOverlongLinksRefused)
+{
+    const QString notes = QStringLiteral("Begin") + QString(500000, QLatin1Char('x'));
+    const QString version = QStringLiteral("9") + QString(100000, QLatin1Char('1'));
+    const QString link
+        = QStringLiteral("https://maker.example/") + QString(10000, QLatin1Char('p'));
+    server.route(listPath).body(versionList(version, notes, link, { link }));
+    checkAndWait();
+
+    EXPECT_EQ(message(), "New version found");
+    const QString shownNotes = control<QPlainTextEdit>("ReleaseNotesField")->toPlainText();
+    EXPECT_EQ(shownNotes, notes.first(4000) + QChar(0x2026));
+    EXPECT_EQ(control<QLineEdit>("VersionText")->text(), version.first(200) + QChar(0x2026));
+    EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("OpenInfoPageButton")->isEnabled());
+}

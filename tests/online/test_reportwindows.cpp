@@ -189,11 +189,34 @@ TEST_F(ReportWindowTest, AReportThatDoesNotArriveSaysSoAndKeepsTheWindow)
     window->show();
     control<QPlainTextEdit>(window, "MessageField")->setPlainText("Still here?");
     sendAndWait(window); // the server hangs up without an answer
+    QTest::qWait(300); // room for a second copy of the report, which must not come
+    EXPECT_EQ(server.requests().size(), 1); // it may have arrived: it is not sent again
     qputenv("HARROWIN_SERVER", goneServer().toEncoded());
     sendAndWait(window); // nobody listens
     EXPECT_EQ(prompts.log, QStringList({ notSent, notSent }));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(control<QPlainTextEdit>(window, "MessageField")->toPlainText(), "Still here?");
+    delete window;
+}
+
+// Failures that are not the network's say what they were: an answer past its bound, and a
+// server setting that names no server, which sends nothing anywhere.
+TEST_F(ReportWindowTest, AnEndlessAnswerOrARefusedServerSaysWhy)
+{
+    server.route("/emu.php").body(QByteArray(64 * 1024, 'e')).endless();
+    SendFeedback *window = SendFeedback::Get();
+    window->show();
+    sendAndWait(window);
+    qputenv("HARROWIN_SERVER", "127.0.0.1:" + QByteArray::number(server.port()));
+    sendAndWait(window);
+
+    EXPECT_EQ(prompts.log,
+        QStringList({ "MsgBox: Message not sent.\n\nThe answer is larger than 1 MB",
+            "MsgBox: Message not sent.\n\nHARROWIN_SERVER is not an http or https link with a "
+            "host: \"127.0.0.1:"
+                + QString::number(server.port()) + "\"" }));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(control<QPushButton>(window, "PushButton1")->isEnabled());
     delete window;
 }
 

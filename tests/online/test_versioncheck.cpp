@@ -31,7 +31,7 @@ protected:
     {
         QSignalSpy finished(&socket, &Socket::Finished);
         socket.CheckVersion(server.url(path), installed);
-        if (finished.isEmpty() && !finished.wait(5000))
+        if (finished.isEmpty() && !finished.wait(10000))
             return -100;
         QTest::qWait(50); // a second Finished would come now
         EXPECT_EQ(finished.size(), 1);
@@ -68,6 +68,9 @@ TEST(VersionCompare, OrdersVersionsTokenByToken)
         { "1.00", "1.0", false }, // "00" is no number, so it counts as letters
         { "99999999999.0", "4294967296.0", true }, // beyond 32 bits, still by value
         { "1.007", "1.7", false },
+        // Far longer than the installed version: the token past its end decides.
+        { "2.0.1.5.9.9.9", "2.0", true },
+        { "2.0b1.2.3.4", "2.0", false },
     };
     for (const Comparison &c : cases) {
         EXPECT_EQ(Socket::compareVersion(c.newVersion, c.installed), c.newer)
@@ -81,6 +84,7 @@ TEST(VersionCompare, SplitsIntoRunsAndDotsAndTypesTheTokens)
     EXPECT_EQ(Socket::splitVersion("2.10 beta"), QStringList({ "2", ".", "10", " beta" }));
     EXPECT_EQ(Socket::splitVersion("1..2"), QStringList({ "1", ".", ".", "2" }));
     EXPECT_EQ(Socket::splitVersion(""), QStringList({ "" }));
+    EXPECT_EQ(Socket::splitVersion("1.0b2", 3), QStringList({ "1", ".", "0" }));
 
     const std::pair<const char *, Socket::CharType> types[] = {
         { ".", Socket::Dot },
@@ -192,6 +196,29 @@ TEST_F(VersionCheck, SocketErrorsEndTheCheckWithTheirNumber)
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(finished.constFirst().constFirst().toInt(), Socket::SocketError);
     EXPECT_EQ(socket.ErrorMessage(), "Socket error 103");
+}
+
+// The list may come from anyone on the path: a check takes at most 1 MB of it and ends in
+// its time limit however the server behaves, each time with a message that names the bound.
+TEST_F(VersionCheck, ABoundOrTheTimeLimitEndsTheCheckAndSaysWhich)
+{
+    const QByteArray tooLarge = versionList("2.0", QString(Socket::MaxListBytes, QLatin1Char('n')));
+    server.route("/endless").body(QByteArray(64 * 1024, 'e')).endless();
+    server.route("/large").body(tooLarge).withoutLength();
+    server.route("/silent").silent();
+    server.route("/drip").body(versionList("2.0", QString(5000, QLatin1Char('n')))).drip(10, 50ms);
+    socket.SetTimeLimit(2s);
+    const QString past = "Socket error 109: The answer is larger than 1 MB";
+    const QString late = "Socket error -1: No whole answer within 2 seconds";
+    const std::pair<const char *, QString> cases[] = {
+        { "/endless", past }, { "/large", past }, { "/silent", late },
+        { "/drip", late }, // data keep coming, but too slowly to end in time
+    };
+    for (const auto &[path, message] : cases) {
+        EXPECT_EQ(check(path), Socket::SocketError) << path;
+        EXPECT_EQ(socket.ErrorMessage(), message) << path;
+        EXPECT_EQ(socket.ReleaseNotes(), "") << path;
+    }
 }
 
 TEST_F(VersionCheck, AFailureKeepsTheLinksOfTheLastListAndClearsTheRest)

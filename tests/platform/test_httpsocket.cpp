@@ -14,6 +14,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "platform/httpsocket.h"
+#include "tests/support/qtprinters.h"
 #include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 
@@ -22,6 +23,9 @@ using testsupport::runTask;
 using testsupport::TestHttpServer;
 
 namespace {
+
+// Far more than any answer of these tests.
+constexpr qint64 bound = 1024 * 1024;
 
 class HttpSocketTest : public ::testing::Test
 {
@@ -46,13 +50,14 @@ TEST_F(HttpSocketTest, SendsItsDefaultHeadersAndNothingQtWouldAdd)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.5"));
     server.route("/a").body("x").header("Set-Cookie", "id=1");
-    fetch(socket.get(server.url("/a")));
-    fetch(socket.get(server.url("/a")));
+    fetch(socket.get(server.url("/a"), 5, bound));
+    fetch(socket.get(server.url("/a"), 5, bound));
 
     ASSERT_EQ(server.requests().size(), 2);
     for (const TestHttpServer::Request &request : server.requests()) {
         EXPECT_EQ(request.header("Accept"), "*/*");
         EXPECT_EQ(request.header("Accept-Language"), "en");
+        EXPECT_EQ(request.header("Accept-Encoding"), "identity");
         EXPECT_EQ(
             request.header("User-Agent"), QCoreApplication::applicationName().toUtf8() + "/2.5");
         EXPECT_FALSE(request.hasHeader("Cookie"));
@@ -65,9 +70,9 @@ TEST_F(HttpSocketTest, CallerHeadersReplaceTheDefaultsUntilCleared)
     socket.setRequestHeader("user-agent", "Fetcher/1.0 (+http://example.org/fetcher)");
     socket.setRequestHeader("Accept", "image/png");
     socket.setRequestHeader("X-Trace", "7");
-    fetch(socket.get(server.url("/a")));
+    fetch(socket.get(server.url("/a"), 5, bound));
     socket.clearRequestHeaders();
-    fetch(socket.get(server.url("/a")));
+    fetch(socket.get(server.url("/a"), 5, bound));
 
     ASSERT_EQ(server.requests().size(), 2);
     const TestHttpServer::Request &set = server.requests().at(0);
@@ -92,7 +97,7 @@ TEST_F(HttpSocketTest, GetKeepsTheBodyStatusAndHeaders)
     const QByteArray body("<html>\0binary\xff</html>", 22);
     server.route("/page").body(body).header("Content-Type", "text/html");
 
-    const HttpResult result = fetch(socket.get(server.url("/page")));
+    const HttpResult result = fetch(socket.get(server.url("/page"), 5, bound));
 
     EXPECT_EQ(result.error, HttpError::None);
     EXPECT_EQ(result.status, 200);
@@ -112,7 +117,7 @@ TEST_F(HttpSocketTest, GetIntoWritesTheBodyIntoTheDeviceAsItArrives)
     ASSERT_TRUE(file.open());
 
     runTask([&]() -> QCoro::Task<> {
-        QCoro::Task<HttpResult> request = socket.getInto(server.url("/a.png"), &file, 5);
+        QCoro::Task<HttpResult> request = socket.getInto(server.url("/a.png"), &file, 5, bound);
         while (file.size() == 0 && !request.isReady())
             co_await QCoro::sleepFor(10ms);
         // Part of the body is on disk while the rest is still on its way.
@@ -129,7 +134,10 @@ TEST_F(HttpSocketTest, GetIntoWritesTheBodyIntoTheDeviceAsItArrives)
 
 TEST_F(HttpSocketTest, HeadGivesTheHeadersWithoutABody)
 {
-    server.route("/b.jpg").body(QByteArray(500, 'j')).header("Content-Type", "image/jpeg");
+    server.route("/b.jpg")
+        .body(QByteArray(500, 'j'))
+        .header("Content-Type", "image/jpeg")
+        .header("Content-Encoding", "gzip");
 
     const HttpResult result = fetch(socket.GetHeaders(server.url("/b.jpg"), 3));
 
@@ -147,7 +155,7 @@ TEST_F(HttpSocketTest, PostSendsTheFormUrlEncoded)
     const HTTPSocket::FormFields form { { "Client-Name", "Ann O'Neil" },
         { "Client-Message", "50% off!\r\nbye" }, { "Empty", "" } };
 
-    const HttpResult result = fetch(socket.post(server.url("/form.php"), form, 10));
+    const HttpResult result = fetch(socket.post(server.url("/form.php"), form, 10, bound));
 
     // An error status is still an answer: the form arrived.
     EXPECT_EQ(result.error, HttpError::None);
@@ -192,22 +200,122 @@ TEST_F(HttpSocketTest, RedirectsAndErrorStatusesAreAnswersNotFollowed)
     server.route("/target").body("target");
     server.route("/broken").status(500).body("oops");
 
-    const HttpResult moved = fetch(socket.get(server.url("/moved")));
+    const HttpResult moved = fetch(socket.get(server.url("/moved"), 5, bound));
     EXPECT_EQ(moved.error, HttpError::None);
     EXPECT_EQ(moved.status, 302);
     EXPECT_EQ(moved.headers.Value("Location"), QStringLiteral("/target"));
     EXPECT_EQ(moved.body, "see /target");
     ASSERT_EQ(server.requests().size(), 1);
 
-    const HttpResult missing = fetch(socket.get(server.url("/nothing-here")));
+    const HttpResult missing = fetch(socket.get(server.url("/nothing-here"), 5, bound));
     EXPECT_EQ(missing.error, HttpError::None);
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, "Not Found");
 
-    const HttpResult broken = fetch(socket.get(server.url("/broken")));
+    const HttpResult broken = fetch(socket.get(server.url("/broken"), 5, bound));
     EXPECT_EQ(broken.error, HttpError::None);
     EXPECT_EQ(broken.status, 500);
     EXPECT_EQ(socket.statusCode(), 500);
+}
+
+// Qt names an error after many an error status; each of them is still the server's answer.
+TEST_F(HttpSocketTest, EveryErrorStatusIsAnAnswer)
+{
+    const int statuses[]
+        = { 400, 401, 403, 404, 405, 409, 410, 418, 422, 499, 500, 501, 502, 503, 599 };
+    for (const int status : statuses) {
+        const QByteArray path = "/status" + QByteArray::number(status);
+        server.route(path).status(status).body("told " + QByteArray::number(status));
+
+        const HttpResult result
+            = fetch(socket.get(server.url(QString::fromLatin1(path)), 5, bound));
+
+        EXPECT_EQ(result.error, HttpError::None) << status << " " << result.message.toStdString();
+        EXPECT_EQ(result.status, status);
+        EXPECT_EQ(result.body, "told " + QByteArray::number(status));
+    }
+}
+
+// What each answer that is broken, encoded unasked, boundless or missing gives. Nothing is
+// decoded, so an encoded answer fails whole or cut. Without a Content-Length the end of the
+// connection ends the body, and a reset looks like a close: what arrived is the answer.
+TEST_F(HttpSocketTest, BrokenAndBoundlessAnswersEndAsTheyAre)
+{
+    constexpr qint64 small = 100 * 1024;
+    const QByteArray gzipped = QByteArray::fromBase64(
+        "H4sIAAAAAAACA7PJKMnNsfNILCrKL8/MUxhljDJGGaOMUcYoYwQybPTB1SEAUV/e7xUHAAA=");
+    server.route("/corrupt-gzip").body("not gzip at all").header("Content-Encoding", "gzip");
+    server.route("/cut-gzip")
+        .body(gzipped.first(gzipped.size() / 2))
+        .header("Content-Encoding", "gzip");
+    server.route("/whole-gzip").body(gzipped).header("Content-Encoding", "gzip");
+    server.route("/identity").body("plain").header("Content-Encoding", "identity");
+    server.route("/reset").body(QByteArray(5000, 'r')).withoutLength().reset();
+    server.route("/endless").body(QByteArray(64 * 1024, 'e')).endless();
+    server.route("/at-bound").body(QByteArray(small, 'b'));
+    server.route("/silent").silent();
+    struct Case
+    {
+        const char *path;
+        HttpError error;
+        qsizetype bodySize;
+    };
+    const Case cases[] = {
+        { "/corrupt-gzip", HttpError::ProtocolFailure, 0 },
+        { "/cut-gzip", HttpError::ProtocolFailure, 0 },
+        { "/whole-gzip", HttpError::ProtocolFailure, 0 },
+        { "/identity", HttpError::None, 5 },
+        { "/reset", HttpError::None, 5000 },
+        { "/endless", HttpError::TooLarge, small },
+        { "/at-bound", HttpError::None, small },
+        { "/silent", HttpError::TimedOut, 0 },
+    };
+    for (const Case &c : cases) {
+        const HttpResult result = fetch(socket.get(server.url(c.path), 1, small));
+
+        EXPECT_EQ(result.error, c.error) << c.path << " " << result.message.toStdString();
+        EXPECT_EQ(result.body.size(), c.bodySize) << c.path;
+        if (c.error == HttpError::TooLarge) {
+            EXPECT_EQ(result.message, "The answer is larger than 100 kB");
+        }
+    }
+}
+
+TEST_F(HttpSocketTest, ADeviceGetsTheBodyUpToTheBoundAndNoMore)
+{
+    server.route("/endless").body(QByteArray(64 * 1024, 'e')).endless();
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+
+    const HttpResult result = fetch(socket.getInto(server.url("/endless"), &sink, 5, 300000));
+
+    EXPECT_EQ(result.error, HttpError::TooLarge);
+    EXPECT_EQ(sink.data(), QByteArray(300000, 'e'));
+}
+
+// The server may have taken the form before it hung up, so it is not sent again; and the
+// answer to a form is only counted, never kept.
+TEST_F(HttpSocketTest, AFormGoesOutOnceAndItsAnswerIsNotKept)
+{
+    server.route("/hangup").closeAtOnce();
+    server.route("/endless").body(QByteArray(64 * 1024, 'e')).endless();
+    server.route("/thanks").body("thanks");
+    const HTTPSocket::FormFields form { { "a", "1" } };
+
+    const HttpResult hungUp = fetch(socket.post(server.url("/hangup"), form, 5, bound));
+    runTask(QCoro::sleepFor(300ms)); // room for a second copy that must not come
+    const HttpResult endless = fetch(socket.post(server.url("/endless"), form, 5, bound));
+    const HttpResult thanked = fetch(socket.post(server.url("/thanks"), form, 5, bound));
+
+    EXPECT_EQ(hungUp.error, HttpError::ConnectionClosed);
+    EXPECT_EQ(endless.error, HttpError::TooLarge);
+    EXPECT_EQ(thanked.error, HttpError::None);
+    EXPECT_EQ(thanked.status, 200);
+    for (const HttpResult &result : { hungUp, endless, thanked })
+        EXPECT_TRUE(result.body.isEmpty());
+    ASSERT_EQ(server.requests().size(), 3);
+    for (const TestHttpServer::Request &request : server.requests())
+        EXPECT_EQ(request.body, "a=1");
 }
 
 TEST_F(HttpSocketTest, TimeOutFiresWhenTheServerIsSilent)
@@ -216,7 +324,7 @@ TEST_F(HttpSocketTest, TimeOutFiresWhenTheServerIsSilent)
     QElapsedTimer clock;
     clock.start();
 
-    const HttpResult result = fetch(socket.get(server.url("/silent"), 1));
+    const HttpResult result = fetch(socket.get(server.url("/silent"), 1, bound));
 
     EXPECT_EQ(result.error, HttpError::TimedOut);
     EXPECT_EQ(result.errorNumber(), -1);
@@ -231,7 +339,7 @@ TEST_F(HttpSocketTest, TimeOutDoesNotCutOffASlowSteadyAnswer)
     const QByteArray body(110, 'd');
     server.route("/drip").body(body).drip(10, 200ms); // about 2 s in all
 
-    const HttpResult result = fetch(socket.get(server.url("/drip"), 1));
+    const HttpResult result = fetch(socket.get(server.url("/drip"), 1, bound));
 
     EXPECT_EQ(result.error, HttpError::None) << result.message.toStdString();
     EXPECT_EQ(result.body, body);
@@ -243,8 +351,8 @@ TEST_F(HttpSocketTest, AnswerShorterThanItsLengthIsAFailure)
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
 
-    const HttpResult intoString = fetch(socket.get(server.url("/cut")));
-    const HttpResult intoDevice = fetch(socket.getInto(server.url("/cut"), &sink));
+    const HttpResult intoString = fetch(socket.get(server.url("/cut"), 5, bound));
+    const HttpResult intoDevice = fetch(socket.getInto(server.url("/cut"), &sink, 5, bound));
 
     EXPECT_EQ(intoString.error, HttpError::ConnectionClosed);
     EXPECT_EQ(intoString.errorNumber(), 102);
@@ -256,7 +364,7 @@ TEST_F(HttpSocketTest, ServerClosingWithoutAnAnswerIsConnectionClosed)
 {
     server.route("/hangup").closeAtOnce();
 
-    const HttpResult result = fetch(socket.get(server.url("/hangup")));
+    const HttpResult result = fetch(socket.get(server.url("/hangup"), 5, bound));
 
     EXPECT_EQ(result.error, HttpError::ConnectionClosed);
     EXPECT_EQ(result.status, 0);
@@ -266,7 +374,7 @@ TEST_F(HttpSocketTest, RefusedConnectionGivesItsError)
 {
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()));
 
-    const HttpResult result = fetch(socket.get(url, 2));
+    const HttpResult result = fetch(socket.get(url, 2, bound));
 
     EXPECT_EQ(result.error, HttpError::ConnectionRefused);
     EXPECT_FALSE(result.message.isEmpty());
@@ -285,7 +393,7 @@ TEST_F(HttpSocketTest, OtherLinksFailAtOnceWithoutARequestOrAWrite)
     for (const QString &link : links) {
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
-        QCoro::Task<HttpResult> request = socket.getInto(QUrl(link), &sink, 5);
+        QCoro::Task<HttpResult> request = socket.getInto(QUrl(link), &sink, 5, bound);
 
         EXPECT_TRUE(request.isReady()) << link.toStdString();
         const HttpResult result = fetch(std::move(request));
@@ -306,8 +414,10 @@ TEST_F(HttpSocketTest, DeviceThatRefusesTheBodyFailsTheRequest)
     QFile full(QStringLiteral("/dev/full"));
     ASSERT_TRUE(full.open(QIODevice::WriteOnly));
 
-    EXPECT_EQ(fetch(socket.getInto(server.url("/a"), &readOnly)).error, HttpError::WriteFailed);
-    EXPECT_EQ(fetch(socket.getInto(server.url("/a"), &full)).error, HttpError::WriteFailed);
+    EXPECT_EQ(
+        fetch(socket.getInto(server.url("/a"), &readOnly, 5, bound)).error, HttpError::WriteFailed);
+    EXPECT_EQ(
+        fetch(socket.getInto(server.url("/a"), &full, 5, bound)).error, HttpError::WriteFailed);
 }
 
 TEST_F(HttpSocketTest, AsynchronousGetAnnouncesItsOutcomeExactlyOnce)
@@ -330,7 +440,7 @@ TEST_F(HttpSocketTest, AsynchronousGetAnnouncesItsOutcomeExactlyOnce)
         QSignalSpy pages(&socket, &HTTPSocket::PageReceived);
         QSignalSpy errors(&socket, &HTTPSocket::Error);
 
-        socket.getAsync(c.url);
+        socket.getAsync(c.url, 5, bound);
         EXPECT_EQ(pages.size() + errors.size(), 0) << "announced before the call returned";
         (c.pages ? pages : errors).wait(5000);
         runTask(QCoro::sleepFor(300ms)); // room for a second announcement that must not come
@@ -353,7 +463,7 @@ TEST_F(HttpSocketTest, CloseAbortsTheRequestUnderWay)
     server.route("/silent").silent();
 
     runTask([&]() -> QCoro::Task<> {
-        QCoro::Task<HttpResult> request = socket.get(server.url("/silent"));
+        QCoro::Task<HttpResult> request = socket.get(server.url("/silent"), 0, bound);
         co_await server.waitForRequests(1);
         socket.Close();
         const HttpResult result = co_await std::move(request);
@@ -370,8 +480,8 @@ TEST(HttpSocketLifetime, SocketDestroyedMidRequestCompletesItsRequests)
     QSignalSpy errors(socket.get(), &HTTPSocket::Error);
 
     runTask([&]() -> QCoro::Task<> {
-        QCoro::Task<HttpResult> request = socket->get(server.url("/silent"));
-        socket->getAsync(server.url("/silent"));
+        QCoro::Task<HttpResult> request = socket->get(server.url("/silent"), 0, bound);
+        socket->getAsync(server.url("/silent"), 0, bound);
         co_await server.waitForRequests(2);
         socket.reset();
         const HttpResult result = co_await std::move(request);

@@ -1,5 +1,7 @@
 #include "tests/support/testhttpconnection.h"
 
+#include <sys/socket.h>
+
 #include <QTcpSocket>
 
 namespace testsupport {
@@ -112,7 +114,7 @@ void TestHttpConnection::sendHead()
         head += name + ": " + value + "\r\n";
         lengthGiven = lengthGiven || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
     }
-    if (!lengthGiven)
+    if (!lengthGiven && myResponse.myLengthSent)
         head += "Content-Length: " + QByteArray::number(myResponse.myBody.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     mySocket->write(head);
@@ -120,6 +122,11 @@ void TestHttpConnection::sendHead()
     if (myRequest.method != "HEAD")
         myPending = myResponse.mySentBytes < 0 ? myResponse.myBody
                                                : myResponse.myBody.left(myResponse.mySentBytes);
+    if (myResponse.myEndless && !myPending.isEmpty()) {
+        connect(mySocket, &QTcpSocket::bytesWritten, this, &TestHttpConnection::sendMore);
+        sendMore();
+        return;
+    }
     if (myResponse.myChunkSize <= 0) {
         mySocket->write(myPending);
         finish();
@@ -139,10 +146,32 @@ void TestHttpConnection::sendChunk()
     }
 }
 
+void TestHttpConnection::sendMore()
+{
+    // Another round only when the client has taken most of the last one.
+    while (mySocket->bytesToWrite() < myPending.size())
+        mySocket->write(myPending);
+}
+
 void TestHttpConnection::finish()
 {
-    // Whatever is still buffered goes out before the connection closes.
-    mySocket->disconnectFromHost();
+    if (!myResponse.myReset) {
+        // Whatever is still buffered goes out before the connection closes.
+        mySocket->disconnectFromHost();
+        return;
+    }
+    // A reset discards what is still queued, so the body goes out first; closing with a
+    // zero linger time then sends RST instead of FIN.
+    mySocket->flush();
+    if (mySocket->bytesToWrite() > 0) {
+        connect(mySocket, &QTcpSocket::bytesWritten, this, &TestHttpConnection::finish,
+            Qt::UniqueConnection);
+        return;
+    }
+    const linger zero { 1, 0 };
+    ::setsockopt(
+        static_cast<int>(mySocket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &zero, sizeof zero);
+    mySocket->abort();
 }
 
 } // namespace testsupport

@@ -11,7 +11,8 @@ class QTcpSocket;
 namespace testsupport {
 
 // One accepted connection of the test server: it reads one request, asks the server for the
-// response and plays it out (delay, drip, truncation, silence), then closes and goes away.
+// response and plays it out (delay, drip, truncation, silence, an endless body), then closes
+// or resets the connection and goes away.
 class TestHttpConnection final : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ private:
     void play();
     void sendHead();
     void sendChunk();
+    void sendMore();
     void finish();
 
     QTcpSocket *mySocket; // a child of this connection

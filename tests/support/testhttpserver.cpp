@@ -61,6 +61,25 @@ Response &Response::closeAtOnce()
     return *this;
 }
 
+Response &Response::withoutLength()
+{
+    myLengthSent = false;
+    return *this;
+}
+
+Response &Response::reset()
+{
+    myReset = true;
+    return *this;
+}
+
+Response &Response::endless()
+{
+    myEndless = true;
+    myLengthSent = false;
+    return *this;
+}
+
 QByteArray TestHttpServer::Request::header(QByteArrayView name) const
 {
     for (const auto &[key, value] : headers) {

@@ -22,6 +22,7 @@ namespace testsupport {
 //     server.route("/a.png").body(png).header("Content-Type", "image/png");
 //     server.route("/slow").body(bytes).drip(100, 200ms);
 //     server.route("/old").status(302).header("Location", "/a.png");
+//     server.route("/junk").body(QByteArray(64 * 1024, 'j')).endless();
 //     ... server.url("/a.png") ... server.requests().at(0).header("User-Agent") ...
 //
 // A path without a route gets the fallback, a 404 unless the test changes it. A route's path
@@ -53,6 +54,14 @@ public:
         Response &silent();
         // Reads the request and closes the connection without an answer.
         Response &closeAtOnce();
+        // Sends no Content-Length: the end of the connection ends the body.
+        Response &withoutLength();
+        // Ends the connection with a reset instead of an orderly close, once the body (or
+        // its truncated part) has gone out.
+        Response &reset();
+        // Sends the body again and again and never ends; no Content-Length. The client's
+        // reading paces it, so it never piles up in the server.
+        Response &endless();
 
     private:
         friend class TestHttpConnection;
@@ -65,6 +74,9 @@ public:
         qsizetype myChunkSize = 0;
         std::chrono::milliseconds myInterval { 0 };
         qsizetype mySentBytes = -1;
+        bool myLengthSent = true;
+        bool myReset = false;
+        bool myEndless = false;
         Behaviour myBehaviour = Behaviour::Answer;
     };
 
