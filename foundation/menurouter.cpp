@@ -19,7 +19,9 @@ const QString quitItem = QStringLiteral("FileQuit");
 } // namespace
 
 MenuRouter::MenuRouter(MenuBar1 &bar, FrontWindowTracker &tracker, QObject *parent)
-    : QObject(parent), myBar(bar), myTracker(tracker)
+    : QObject(parent)
+    , myBar(bar)
+    , myTracker(tracker)
 {
     for (const auto &item : myBar.Items()) {
         if (QAction *action = item->Action()) {
@@ -52,9 +54,14 @@ bool MenuRouter::eventFilter(QObject *, QEvent *event)
 {
     // Qt offers a key to the focused widget as a shortcut override before it looks the key
     // up among the shortcuts: the last moment to bring enabling up to date.
-    if (event->type() == QEvent::ShortcutOverride && isItemKey(event))
-        Refresh();
-    return false;
+    if (event->type() != QEvent::ShortcutOverride || !isItemKey(event))
+        return false;
+    Refresh();
+    // A focused text field claims keys such as Ctrl+E (end of line) for itself; an enabled
+    // item's key goes to the item instead. The Edit items' keys stay with the field, which
+    // serves them as the items would, along with its own key commands.
+    const MenuItem *item = enabledItemOfKey(event);
+    return item && !StandardEditing::IsEditItem(item->Name());
 }
 
 void MenuRouter::dispatch(const QString &itemName)
@@ -156,9 +163,20 @@ bool MenuRouter::isItemKey(const QEvent *event) const
     return false;
 }
 
+// The item that the key fires now: of two items with one key, only one holds it.
+const MenuItem *MenuRouter::enabledItemOfKey(const QEvent *event) const
+{
+    const QKeySequence key(static_cast<const QKeyEvent *>(event)->keyCombination());
+    for (const auto &item : myBar.Items()) {
+        const QAction *action = item->Action();
+        if (action && action->isEnabled() && action->shortcut() == key)
+            return item.get();
+    }
+    return nullptr;
+}
+
 // Handlers and enabling hooks run from Qt's event dispatch, which no exception may cross.
-template<typename Body>
-void MenuRouter::guarded(Body body)
+template <typename Body> void MenuRouter::guarded(Body body)
 {
     try {
         body();

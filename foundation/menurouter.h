@@ -51,8 +51,8 @@ private:
     MenuHandlers *frontHandlers() const;
     QWidget *editTarget() const;
     bool isItemKey(const QEvent *event) const;
-    template<typename Body>
-    void guarded(Body body);
+    const MenuItem *enabledItemOfKey(const QEvent *event) const;
+    template <typename Body> void guarded(Body body);
 
     MenuBar1 &myBar;
     FrontWindowTracker &myTracker;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "app/harrowinapp.h"
 #include "app/startup.h"
 #include "foundation/activitygrid.h"
+#include "foundation/frontwindowtracker.h"
 #include "foundation/linksharing.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
@@ -247,6 +249,54 @@ TEST(AppMenus, NewMainWindowsComeFromTheMenuAndFromGetWithItsLink)
     EXPECT_EQ(prompts.log,
         QStringList({ "MsgBox: Please select a folder to save files to.",
             "SelectFolder: Please select a folder to save files to." }));
+}
+
+// Opening the Activity window with its key while typing in a main window leaves that window
+// in front: its items stay enabled and its keys, Ctrl+E from the link field included, act.
+TEST(AppMenus, TheActivityWindowLeavesTheMenusAndKeysWithTheMainWindow)
+{
+    RecordingPrompts prompts;
+    QTemporaryDir downloads;
+    prompts.folderAnswer = downloads.path();
+    ScenarioStartup startup([](HarrowinApp &app) {
+        choose("FileNewGorvin");
+        GorvinWindow *main = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *gorvin = qobject_cast<GorvinWindow *>(window))
+                main = gorvin;
+        }
+        ASSERT_TRUE(main);
+        main->activateWindow();
+        QTest::qWait(20);
+        auto *field = main->findChild<QLineEdit *>("URLField");
+        field->setFocus();
+        QTest::keyClicks(field, "http://h/p%2d.jpg");
+        field->setSelection(0, 4);
+        QGuiApplication::clipboard()->setText("pasted");
+
+        QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
+        QTest::qWait(20);
+        auto *activity = dynamic_cast<QWidget *>(app.theWorkWindow());
+        ASSERT_TRUE(activity);
+        EXPECT_TRUE(activity->isVisible());
+        EXPECT_EQ(FrontWindowTracker::Get().Front(), main);
+        for (const char *name : { "GorvinShowPreview", "GorvinSizetoFit", "GorvinStopGorvin",
+                 "EditCut", "EditCopy", "EditPaste" })
+            EXPECT_TRUE(item(name).Enabled()) << name;
+
+        ASSERT_TRUE(item("GorvinShowPreview").Checked());
+        field->setCursorPosition(3);
+        QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_FALSE(item("GorvinShowPreview").Checked());
+        EXPECT_EQ(field->cursorPosition(), 3);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier); // the field's own command
+        EXPECT_EQ(field->selectedText(), "http://h/p%2d.jpg");
+
+        activity->close();
+        main->close();
+        QTest::qWait(10);
+    });
+    EXPECT_EQ(startup.Run(), 0);
 }
 
 TEST(AppMenus, SharingChosenBeforeInitEndsThroughTheUnhandledPath)
