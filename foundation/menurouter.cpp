@@ -1,16 +1,18 @@
 #include "foundation/menurouter.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
 
+#include "foundation/closeguard.h"
 #include "foundation/frontwindowtracker.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "foundation/standardediting.h"
+#include "platform/prompts.h"
 
 namespace {
 
@@ -77,14 +79,28 @@ void MenuRouter::dispatch(const QString &itemName)
     Refresh();
 }
 
-// What no handler serves: text editing of the focused field, and Quit. Qt's quit closes
-// every window first, so a window that refuses to close stops it.
+// What no handler serves: text editing of the focused field, and Quit.
 void MenuRouter::serveByDefault(const QString &itemName)
 {
     if (StandardEditing::IsEditItem(itemName))
         StandardEditing::Serve(itemName, editTarget());
     else if (itemName == quitItem)
-        QCoreApplication::quit();
+        quit();
+}
+
+// Qt's quit closes the windows one by one and stops at the first that refuses, after it has
+// closed the others: a window that would refuse is asked first, and the quit is refused whole.
+void MenuRouter::quit()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        const auto *guard = dynamic_cast<const CloseGuard *>(window);
+        if (window->isVisible() && guard && guard->RefusesToClose()) {
+            Prompts::Current().Beep();
+            window->raise();
+            return;
+        }
+    }
+    QCoreApplication::quit();
 }
 
 void MenuRouter::refreshNow()

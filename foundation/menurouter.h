@@ -44,6 +44,7 @@ protected:
 private:
     void dispatch(const QString &itemName);
     void serveByDefault(const QString &itemName);
+    void quit();
     void refreshNow();
     bool isServed(const QString &itemName, const MenuHandlers *front) const;
     void assignSharedKeys(const MenuHandlers *front);

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/harrowinapp.h"
 #include "app/startup.h"
@@ -34,6 +35,7 @@
 #include "views/linkmanager.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/testhttpserver.h"
 
 namespace {
 
@@ -295,6 +297,43 @@ TEST(AppMenus, TheActivityWindowLeavesTheMenusAndKeysWithTheMainWindow)
         activity->close();
         main->close();
         QTest::qWait(10);
+    });
+    EXPECT_EQ(startup.Run(), 0);
+}
+
+// Quit while a report is on its way is refused before any window closes: the Link Manager,
+// the one window of its kind that nothing opens again, stays.
+TEST(AppMenus, QuitWhileAReportIsSentClosesNoWindow)
+{
+    RecordingPrompts prompts;
+    testsupport::TestHttpServer server;
+    server.route("/emu.php").silent();
+    qputenv("HARROWIN_SERVER", server.url().toString().toUtf8());
+    ScenarioStartup startup([&](HarrowinApp &) {
+        // Qt closes windows in no fixed order: with several open, the report is rarely first.
+        for (const char *command :
+            { "AboutHarrowin", "HelpHelp", "GorvinNetWatchGorvinNet", "kLHelpFeedback" })
+            choose(command);
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible())
+                windows.append(window);
+        }
+        ASSERT_EQ(windows.size(), 5);
+        QPointer<SendFeedback> report = SendFeedback::Get();
+        report->findChild<QPushButton *>("PushButton1")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+
+        QTimer::singleShot(0, [&] {
+            choose("FileQuit");
+            for (const QPointer<QWidget> &window : windows)
+                EXPECT_TRUE(window && window->isVisible());
+            EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
+            QCoreApplication::exit(0);
+        });
+        QTimer::singleShot(10000, [] { QCoreApplication::exit(7); }); // watchdog
+        EXPECT_EQ(QApplication::exec(), 0);
+        delete report; // ends the send with it
     });
     EXPECT_EQ(startup.Run(), 0);
 }

@@ -5,12 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "foundation/closeguard.h"
 #include "foundation/frontwindowtracker.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
@@ -18,6 +20,7 @@
 #include "platform/exceptions.h"
 #include "tests/foundation/menutesting.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
 
 namespace {
 
@@ -381,6 +384,44 @@ TEST(MenuRouter, QuitEndsTheEventLoopWithZero)
     QTimer::singleShot(5000, [] { QCoreApplication::exit(7); }); // watchdog
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+
+class RefusingWindow final : public QMainWindow, public CloseGuard
+{
+public:
+    bool RefusesToClose() const override { return refuses; }
+    bool refuses = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override { event->setAccepted(!refuses); }
+};
+
+} // namespace
+
+// Qt's own quit would close the first window and then stop at the refusing one.
+TEST(MenuRouter, QuitIsRefusedWholeWhileAWindowRefusesToClose)
+{
+    RecordingPrompts prompts;
+    QStringList journal;
+    StubWindow first("First", journal);
+    bringToFront(first);
+    RefusingWindow refusing;
+    bringToFront(refusing);
+    QTimer::singleShot(0, [&] {
+        MenuBar1::Get()->Item("FileQuit").Action()->trigger();
+        EXPECT_TRUE(first.isVisible());
+        EXPECT_TRUE(refusing.isVisible());
+        EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
+        refusing.refuses = false;
+        MenuBar1::Get()->Item("FileQuit").Action()->trigger();
+    });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); }); // watchdog
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_FALSE(refusing.isVisible());
+    EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
 }
 
 namespace {
