@@ -191,7 +191,7 @@ TEST_F(MainWindow, APatternEndsWithItsPicturesInTheStripAndThePreview)
 // download ends.
 TEST_F(MainWindow, TheStatusLineTellsTheStopAtOnce)
 {
-    server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(500));
+    server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(1500));
     QPointer<GorvinWindow> window = open();
     field(window)->setText(link("/%2d.png"));
     button(window)->click();
