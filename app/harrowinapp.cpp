@@ -15,6 +15,7 @@
 #include "foundation/qvlogmanager.h"
 #include "foundation/qvglobals.h"
 #include "foundation/qvtools.h"
+#include "foundation/tracewindow.h"
 #include "crawler/discoverwindow.h"
 #include "download/workwindow.h"
 #include "mainwindow/gorvinwindow.h"
@@ -49,8 +50,7 @@ QLineEdit *textField(QWidget *window, const char *name)
     return field;
 }
 
-template<typename T>
-bool is(const RuntimeException *exception)
+template <typename T> bool is(const RuntimeException *exception)
 {
     return dynamic_cast<const T *>(exception) != nullptr;
 }
@@ -81,8 +81,7 @@ ActivityGrid *HarrowinApp::theWorkWindow() const
     return dynamic_cast<ActivityGrid *>(myWorkWindow.data());
 }
 
-template<typename Body>
-void HarrowinApp::guardEvent(Body body)
+template <typename Body> void HarrowinApp::guardEvent(Body body)
 {
     try {
         body();
@@ -102,9 +101,14 @@ void HarrowinApp::SetMenuBar(MenuBar1 *bar)
         myMenuBar->Router().SetApplication(nullptr, {});
     myMenuBar = bar;
     if (bar) {
-        bar->Router().SetApplication(&MenuHandlers::Of(this),
-                                     [this](std::exception_ptr e) { UnhandledException(e); });
+        bar->Router().SetApplication(
+            &MenuHandlers::Of(this), [this](std::exception_ptr e) { UnhandledException(e); });
     }
+}
+
+void HarrowinApp::ShowError(const QString &reason, const QString &explanation)
+{
+    TraceWindow::Get()->ShowError(reason, explanation);
 }
 
 MenuBar1 *HarrowinApp::MenuBar() const
@@ -124,10 +128,10 @@ void HarrowinApp::EnableMenuItems()
             throw NilObjectException(QStringLiteral("The application has no menu bar"));
         const LinkSharing *sharing = myGorvinNet();
         myMenuBar->Item(QStringLiteral("GorvinNetPublishmyLinks"))
-                .SetChecked(sharing && sharing->GetIsSharing());
+            .SetChecked(sharing && sharing->GetIsSharing());
         myMenuBar->Item(QStringLiteral("WindowShowDrawer"))
-                .SetCaption(theWorkWindow() ? QStringLiteral("Hide Activity")
-                                            : QStringLiteral("Activity"));
+            .SetCaption(
+                theWorkWindow() ? QStringLiteral("Hide Activity") : QStringLiteral("Activity"));
     });
 }
 
@@ -224,8 +228,8 @@ bool HarrowinApp::UnhandledException(std::exception_ptr exception)
     myHandlingUnhandled = true;
     try {
         Prompts::Current().MsgBox(
-                QStringLiteral("Due to a severe system error, the application needs to quit."
-                               "\n\nPlease send a bug report form."));
+            QStringLiteral("Due to a severe system error, the application needs to quit."
+                           "\n\nPlease send a bug report form."));
         showBugReport(exception);
     } catch (...) {
         Prompts::Current().Quit(-1);
@@ -249,13 +253,12 @@ void HarrowinApp::showBugReport(std::exception_ptr exception)
         code = DescribeException(&e);
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
+    } catch (...) { }
     SendBugReport *report = SendBugReport::Get();
     report->hide();
     textField(report, "ErrorCode")->setText(QString::number(number));
     textField(report, "ErrorMessage")
-            ->setText(QLatin1Char('\'') + message + QStringLiteral("'[") + code + QLatin1Char(']'));
+        ->setText(QLatin1Char('\'') + message + QStringLiteral("'[") + code + QLatin1Char(']'));
     // The program now ends through the report alone, with its own code, even when the
     // report was the last window open.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -28,6 +28,8 @@ public:
     LinkSharing *myGorvinNet() const override { return myLinkSharing.get(); }
     ActivityGrid *theWorkWindow() const override;
     void SetWorkWindow(QObject *window) override { myWorkWindow = window; }
+    // The one error window, filled and brought to the front.
+    void ShowError(const QString &reason, const QString &explanation) override;
 
     QVLogManager *theLogManager() const { return myLogManager.get(); }
 
@@ -68,8 +70,7 @@ protected:
     virtual std::unique_ptr<QVLogManager> MakeLogManager();
 
 private:
-    template<typename Body>
-    void guardEvent(Body body);
+    template <typename Body> void guardEvent(Body body);
 
     std::unique_ptr<QVLogManager> myLogManager;
     std::unique_ptr<LinkSharing> myLinkSharing;

@@ -100,10 +100,12 @@ void QVGorvinManager::AppendURLsToWaitingQueue(const QStringList &links)
     StartWorkerThreads();
 }
 
+// The status line says so at once: its next update would wait for a worker to finish.
 void QVGorvinManager::DeleteAllURL()
 {
     myDownloadLoation.clear();
     myAboutToCancel = true;
+    UpdateStatusText();
 }
 
 int QVGorvinManager::GetNrOfActiveWorkers() const

@@ -36,11 +36,15 @@ QTableWidget *makeGrid(QWidget *parent)
 
 } // namespace
 
+// A floating window that only shows: it never takes activation, so the window the person
+// types in keeps its menus and keys while the Activity window is open.
 WorkWindow::WorkWindow()
     : QWidget(nullptr,
-        Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
+        Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint
+            | Qt::WindowDoesNotAcceptFocus)
     , ThreadsListBox(makeGrid(this))
 {
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("WorkWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Activity"));

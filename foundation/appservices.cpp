@@ -1,10 +1,17 @@
 #include "foundation/appservices.h"
 
+#include "platform/systemlog.h"
+
 namespace {
 AppServices *theApp = nullptr;
 }
 
 AppServices::~AppServices() = default;
+
+void AppServices::ShowError(const QString &reason, const QString &explanation)
+{
+    SystemLog::Write(1, reason + QLatin1Char(' ') + explanation);
+}
 
 AppServices *App()
 {

@@ -23,6 +23,9 @@ public:
     // The Activity window registers itself when it opens and clears itself when it closes;
     // the reference is weak, so a deleted window reads as nil.
     virtual void SetWorkWindow(QObject *window) = 0;
+    // Tells the person that something went badly wrong, in the error window; a program
+    // object without windows writes the two texts to the system log.
+    virtual void ShowError(const QString &reason, const QString &explanation);
 };
 
 // The one application object, or nil before start-up has registered it.

@@ -25,7 +25,8 @@ bool isTrackedWindow(const QWidget *widget)
 
 } // namespace
 
-FrontWindowTracker::FrontWindowTracker(QObject *parent) : QObject(parent)
+FrontWindowTracker::FrontWindowTracker(QObject *parent)
+    : QObject(parent)
 {
     // Windows shown before the tracker existed: the active one in front, the rest after it.
     bringToFront(QApplication::activeWindow());
@@ -48,29 +49,45 @@ FrontWindowTracker &FrontWindowTracker::Get()
 
 QWidget *FrontWindowTracker::Front() const
 {
+    if (QWidget *active = QApplication::activeWindow(); counts(active))
+        return active;
     for (const QPointer<QWidget> &window : myOrder) {
-        if (window && window->isVisible() && !IsGlobalFloatingWindow(window))
+        if (counts(window))
             return window;
     }
     return nullptr;
 }
 
+bool FrontWindowTracker::counts(const QWidget *window)
+{
+    return isTrackedWindow(window) && window->isVisible() && !IsGlobalFloatingWindow(window)
+        && !NeverActivates(window);
+}
+
 bool FrontWindowTracker::IsGlobalFloatingWindow(const QWidget *window)
 {
     return window->windowType() == Qt::Tool
-            && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+bool FrontWindowTracker::NeverActivates(const QWidget *window)
+{
+    return window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
 bool FrontWindowTracker::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!watched->isWidgetType())
+        return false;
+    auto *const widget = static_cast<QWidget *>(watched);
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::WindowActivate:
-        if (watched->isWidgetType())
-            bringToFront(static_cast<QWidget *>(watched));
+        bringToFront(widget);
         break;
     case QEvent::Hide:
-        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+    case QEvent::WindowDeactivate:
+        if (widget->isWindow())
             scheduleCheck();
         break;
     default:
@@ -81,12 +98,12 @@ bool FrontWindowTracker::eventFilter(QObject *watched, QEvent *event)
 
 void FrontWindowTracker::bringToFront(QWidget *window)
 {
-    if (!isTrackedWindow(window))
+    if (!isTrackedWindow(window) || NeverActivates(window))
         return;
     myOrder.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
     myOrder.prepend(window);
     connect(window, &QObject::destroyed, this, &FrontWindowTracker::scheduleCheck,
-            Qt::UniqueConnection);
+        Qt::UniqueConnection);
     scheduleCheck();
 }
 

@@ -5,11 +5,12 @@
 #include <QPointer>
 #include <QWidget>
 
-// Keeps the program's windows in front-to-back order, as the windows were last shown or
-// activated, and names the window that counts as the front one: the first visible window
-// that is not a global floating window. A global floating window is a tool window that stays
-// on top of every application's windows; an ordinary tool window, such as the Activity
-// window, is not skipped.
+// Names the window that counts as the front one for menus and keys: the active window when
+// there is one that counts, else the first visible one that counts in the order in which the
+// windows were last shown or activated. A global floating window (a tool window that stays on
+// top of every application's windows) never counts, nor does a window that never takes
+// activation, such as the Activity window: showing it must not take the menus and keys away
+// from the window the person is typing in.
 class FrontWindowTracker final : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     QWidget *Front() const;
 
     static bool IsGlobalFloatingWindow(const QWidget *window);
+    static bool NeverActivates(const QWidget *window);
 
 Q_SIGNALS:
     // The front window changed; emitted from the event loop, after the change.
@@ -34,6 +36,8 @@ protected:
 private:
     explicit FrontWindowTracker(QObject *parent);
 
+    // Visible, and neither a global floating window nor one that never takes activation.
+    static bool counts(const QWidget *window);
     void bringToFront(QWidget *window);
     void scheduleCheck();
     void check();

@@ -7,17 +7,20 @@ namespace {
 QKeySequence keyOf(QString shortcut)
 {
     return QKeySequence::fromString(shortcut.replace(QLatin1String("Cmd+"), QLatin1String("Ctrl+")),
-                                    QKeySequence::PortableText);
+        QKeySequence::PortableText);
 }
 
 } // namespace
 
 MenuItem::MenuItem(Settings settings, QObject *actionOwner)
-    : my(std::move(settings)), myKey(keyOf(my.shortcut))
+    : my(std::move(settings))
+    , myKey(keyOf(my.shortcut))
 {
     if (IsMenu())
         return;
-    myAction = new QAction(my.caption, actionOwner);
+    // A separator's "-" is the model's mark only: some styles draw an action's text even
+    // on a separator line.
+    myAction = new QAction(IsSeparator() ? QString() : my.caption, actionOwner);
     myAction->setObjectName(my.name);
     myAction->setSeparator(IsSeparator());
     myAction->setShortcut(myKey);

@@ -1,16 +1,18 @@
 #include "foundation/menurouter.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
 
+#include "foundation/closeguard.h"
 #include "foundation/frontwindowtracker.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "foundation/standardediting.h"
+#include "platform/prompts.h"
 
 namespace {
 
@@ -19,7 +21,9 @@ const QString quitItem = QStringLiteral("FileQuit");
 } // namespace
 
 MenuRouter::MenuRouter(MenuBar1 &bar, FrontWindowTracker &tracker, QObject *parent)
-    : QObject(parent), myBar(bar), myTracker(tracker)
+    : QObject(parent)
+    , myBar(bar)
+    , myTracker(tracker)
 {
     for (const auto &item : myBar.Items()) {
         if (QAction *action = item->Action()) {
@@ -52,9 +56,14 @@ bool MenuRouter::eventFilter(QObject *, QEvent *event)
 {
     // Qt offers a key to the focused widget as a shortcut override before it looks the key
     // up among the shortcuts: the last moment to bring enabling up to date.
-    if (event->type() == QEvent::ShortcutOverride && isItemKey(event))
-        Refresh();
-    return false;
+    if (event->type() != QEvent::ShortcutOverride || !isItemKey(event))
+        return false;
+    Refresh();
+    // A focused text field claims keys such as Ctrl+E (end of line) for itself; an enabled
+    // item's key goes to the item instead. The Edit items' keys stay with the field, which
+    // serves them as the items would, along with its own key commands.
+    const MenuItem *item = enabledItemOfKey(event);
+    return item && !StandardEditing::IsEditItem(item->Name());
 }
 
 void MenuRouter::dispatch(const QString &itemName)
@@ -70,14 +79,28 @@ void MenuRouter::dispatch(const QString &itemName)
     Refresh();
 }
 
-// What no handler serves: text editing of the focused field, and Quit. Qt's quit closes
-// every window first, so a window that refuses to close stops it.
+// What no handler serves: text editing of the focused field, and Quit.
 void MenuRouter::serveByDefault(const QString &itemName)
 {
     if (StandardEditing::IsEditItem(itemName))
         StandardEditing::Serve(itemName, editTarget());
     else if (itemName == quitItem)
-        QCoreApplication::quit();
+        quit();
+}
+
+// Qt's quit closes the windows one by one and stops at the first that refuses, after it has
+// closed the others: a window that would refuse is asked first, and the quit is refused whole.
+void MenuRouter::quit()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        const auto *guard = dynamic_cast<const CloseGuard *>(window);
+        if (window->isVisible() && guard && guard->RefusesToClose()) {
+            Prompts::Current().Beep();
+            window->raise();
+            return;
+        }
+    }
+    QCoreApplication::quit();
 }
 
 void MenuRouter::refreshNow()
@@ -156,9 +179,20 @@ bool MenuRouter::isItemKey(const QEvent *event) const
     return false;
 }
 
+// The item that the key fires now: of two items with one key, only one holds it.
+const MenuItem *MenuRouter::enabledItemOfKey(const QEvent *event) const
+{
+    const QKeySequence key(static_cast<const QKeyEvent *>(event)->keyCombination());
+    for (const auto &item : myBar.Items()) {
+        const QAction *action = item->Action();
+        if (action && action->isEnabled() && action->shortcut() == key)
+            return item.get();
+    }
+    return nullptr;
+}
+
 // Handlers and enabling hooks run from Qt's event dispatch, which no exception may cross.
-template<typename Body>
-void MenuRouter::guarded(Body body)
+template <typename Body> void MenuRouter::guarded(Body body)
 {
     try {
         body();

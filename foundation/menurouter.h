@@ -44,6 +44,7 @@ protected:
 private:
     void dispatch(const QString &itemName);
     void serveByDefault(const QString &itemName);
+    void quit();
     void refreshNow();
     bool isServed(const QString &itemName, const MenuHandlers *front) const;
     void assignSharedKeys(const MenuHandlers *front);
@@ -51,8 +52,8 @@ private:
     MenuHandlers *frontHandlers() const;
     QWidget *editTarget() const;
     bool isItemKey(const QEvent *event) const;
-    template<typename Body>
-    void guarded(Body body);
+    const MenuItem *enabledItemOfKey(const QEvent *event) const;
+    template <typename Body> void guarded(Body body);
 
     MenuBar1 &myBar;
     FrontWindowTracker &myTracker;

@@ -5,7 +5,9 @@
 
 #include "platform/dictionary.h"
 
-// One record of the in-memory log: a dictionary of properties by numeric id.
+// One record of the in-memory log: a dictionary of properties by numeric id. A record that
+// cannot get the memory for its dictionary tells the person in the error window and goes on
+// without properties.
 class QVLogMessage final : public Object
 {
 public:
@@ -14,12 +16,14 @@ public:
     QVLogMessage();
     explicit QVLogMessage(const QString &text);
     QVLogMessage(std::int32_t severity, const QString &text, const QString &source);
+    ~QVLogMessage() override;
 
+    // Does nothing on a record without a dictionary.
     void SetProperty(std::int32_t id, const Value &value);
     // The value under the id, nil when there is none.
     Value GetProperty(std::int32_t id) const;
     bool HasProperty(std::int32_t id) const;
 
 private:
-    Dictionary myProperties;
+    std::unique_ptr<Dictionary> myProperties;
 };

@@ -29,12 +29,30 @@ void QVPreferences::SetProperty(const QString &key, const Value &value)
 
 bool QVPreferences::Load()
 {
-    return XMLDictionary::LoadXML(myProperties, file());
+    if (myStamp && RegularFile::StampOf(path()) == *myStamp)
+        return true;
+    myStamp.reset();
+    const RegularFile::Contents file = RegularFile::Read(path(), XMLDictionary::MaximumFileBytes);
+    if (file.outcome != RegularFile::Contents::Outcome::Read
+        || !XMLDictionary::LoadXML(myProperties, file.bytes))
+        return false;
+    myStamp = file.stamp;
+    return true;
 }
 
 bool QVPreferences::Save()
 {
-    return QDir().mkpath(folder()) && XMLDictionary::SaveXML(myProperties, file(), true);
+    // A regular file that the store has not read (it could not be read, or it took the
+    // place of the one read since) is what someone may still want: it is kept beside first.
+    const RegularFile::Stamp standing = RegularFile::StampOf(path());
+    const bool unread
+        = standing.kind == RegularFile::Stamp::Kind::Regular && (!myStamp || standing != *myStamp);
+    if (unread && !RegularFile::Copy(path(), path() + QStringLiteral(".bad")))
+        return false;
+    if (!QDir().mkpath(folder()) || !XMLDictionary::SaveXML(myProperties, FolderItem(path()), true))
+        return false;
+    myStamp = RegularFile::StampOf(path());
+    return true;
 }
 
 bool QVPreferences::HasProperty(const QString &key)
@@ -56,7 +74,7 @@ QString QVPreferences::folder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-FolderItem QVPreferences::file() const
+QString QVPreferences::path() const
 {
-    return FolderItem(folder() + QLatin1Char('/') + myFileName);
+    return folder() + QLatin1Char('/') + myFileName;
 }

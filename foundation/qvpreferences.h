@@ -1,15 +1,20 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 #include "platform/dictionary.h"
-
-class FolderItem;
+#include "platform/regularfile.h"
 
 // Settings as key and value pairs, kept in a property-list file in the user's configuration
-// folder. Reads answer from memory; every change reads the file again first (taking over
-// what another program changed in it) and then writes the whole dictionary back, so nothing
-// waits for the program to quit.
+// folder. Reads answer from memory; every change first takes over what another program
+// changed in the file since the store last read or wrote it, reading it only then, and then
+// writes the whole dictionary back, so nothing waits for the program to quit.
+//
+// Only a regular file of at most XMLDictionary::MaximumFileBytes is read. A file that cannot
+// be read is kept as "<name>.bad" before it is replaced; a pipe, a device or a folder where
+// the file should be is neither read nor replaced, and the store works from memory.
 class QVPreferences
 {
     Q_DISABLE_COPY_MOVE(QVPreferences)
@@ -25,7 +30,8 @@ public:
     // Reloads, sets the key and saves. A failed save leaves the value in memory only; the
     // next change tries again.
     void SetProperty(const QString &key, const Value &value);
-    // Merges the file into memory; false when it could not be read.
+    // Merges the file into memory; false when it could not be read. A file unchanged since
+    // the store read or wrote it is not read again.
     bool Load();
     // Writes the whole dictionary; false, with the old file whole, when it could not.
     bool Save();
@@ -37,8 +43,11 @@ public:
 private:
     // The user's configuration folder, made when a save needs it.
     static QString folder();
-    FolderItem file() const;
+    QString path() const;
 
     const QString myFileName;
     Dictionary myProperties;
+    // The file as it stood when the store last read or wrote it; nothing when the store has
+    // not, or when what stands there now could not be read.
+    std::optional<RegularFile::Stamp> myStamp;
 };

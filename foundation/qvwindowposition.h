@@ -8,7 +8,8 @@ class QWidget;
 // text "left,top". Both do nothing for a nil window or before the preferences exist.
 namespace QVTools {
 
-// Moves the window to the stored position, unless either coordinate is missing or 0.
+// Moves the window to the stored position, unless either coordinate is missing or 0; a
+// position that would leave its title bar on no screen is moved onto the nearest screen.
 void SetWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix);
 // Stores the window's position, writing the preferences file.
 void SaveWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix);

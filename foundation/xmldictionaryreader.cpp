@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 
-#include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -13,6 +12,7 @@
 #include "platform/dictionary.h"
 #include "platform/folderitem.h"
 #include "platform/memoryblock.h"
+#include "platform/regularfile.h"
 
 namespace XMLDictionary {
 namespace {
@@ -160,6 +160,7 @@ std::optional<Value> Reader::readText(const QString &name)
         return ok ? std::optional<Value>(number) : std::nullopt;
     }
     if (name == QLatin1String("date")) {
+        // With or without milliseconds: the property-list form has none.
         const QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
         return date.isValid() ? std::optional<Value>(date) : std::nullopt;
     }
@@ -205,11 +206,9 @@ bool LoadXML(Dictionary &dictionary, const QByteArray &text)
 
 bool LoadXML(Dictionary &dictionary, const FolderItem &file)
 {
-    QFile in(file.Path());
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = in.readAll();
-    return in.error() == QFileDevice::NoError && LoadXML(dictionary, text);
+    const RegularFile::Contents contents = RegularFile::Read(file.Path(), MaximumFileBytes);
+    return contents.outcome == RegularFile::Contents::Outcome::Read
+        && LoadXML(dictionary, contents.bytes);
 }
 
 } // namespace XMLDictionary

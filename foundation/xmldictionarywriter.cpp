@@ -12,6 +12,7 @@
 #include "platform/dictionary.h"
 #include "platform/folderitem.h"
 #include "platform/memoryblock.h"
+#include "platform/regularfile.h"
 
 namespace XMLDictionary {
 namespace {
@@ -83,6 +84,7 @@ private:
     void writeContainer(const QString &name, const Object &container, int depth);
     void writeBase64(const QString &name, const QByteArray &bytes, int depth);
     void writeUnsupported();
+    QString dateText(const QDateTime &date) const;
 
     QXmlStreamWriter myXml;
     bool myPlist;
@@ -172,8 +174,7 @@ void Writer::writeValue(const Value &item, int depth)
         myXml.writeTextElement(QStringLiteral("real"), realText(item.DoubleValue()));
         break;
     case Value::Kind::Date:
-        myXml.writeTextElement(
-            QStringLiteral("date"), item.DateValue().toString(Qt::ISODateWithMs));
+        myXml.writeTextElement(QStringLiteral("date"), dateText(item.DateValue()));
         break;
     case Value::Kind::String:
         myXml.writeStartElement(QStringLiteral("string"));
@@ -234,6 +235,13 @@ void Writer::writeBase64(const QString &name, const QByteArray &bytes, int depth
     myXml.writeEndElement();
 }
 
+// A property list holds a date as YYYY-MM-DDTHH:MM:SSZ in UTC, the one form that other
+// property-list readers take; xmldict keeps the milliseconds and the offset.
+QString Writer::dateText(const QDateTime &date) const
+{
+    return myPlist ? date.toUTC().toString(Qt::ISODate) : date.toString(Qt::ISODateWithMs);
+}
+
 // What the mode cannot hold: false in a property list, null in xmldict.
 void Writer::writeUnsupported()
 {
@@ -253,7 +261,8 @@ std::optional<QByteArray> ExportXMLString(const Dictionary &dictionary, bool pli
 bool SaveXML(const Dictionary &dictionary, const FolderItem &file, bool plistMode)
 {
     const std::optional<QByteArray> document = ExportXMLString(dictionary, plistMode);
-    if (!document)
+    // QSaveFile would put its copy beside a device that a link leads to and rename it over it.
+    if (!document || RegularFile::StampOf(file.Path()).kind == RegularFile::Stamp::Kind::Other)
         return false;
     QSaveFile out(file.Path());
     // Unbuffered, so that a failed write (a full disk) is seen here: an error in the flush

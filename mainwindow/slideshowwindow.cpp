@@ -23,6 +23,9 @@ const QColor ground(0xF5, 0xF5, 0xF5);
 const QColor captionColour(0x24, 0x6A, 0xCF);
 constexpr int captionLeft = 10;
 constexpr int captionRise = 20;
+// A resize by the window manager, or a drag of the window's edge, comes as a run of sizes:
+// the slide is drawn again once they stop.
+constexpr int resizeSettleMilliseconds = 100;
 
 } // namespace
 
@@ -36,6 +39,11 @@ SlideshowWindow::SlideshowWindow()
     connect(Slider1, &QSlider::valueChanged, this,
         [this](int value) { RunGuarded([&] { Slider1_ValueChanged(value); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { NextPicture(); }); });
+    myResizeSettled = new QTimer(this);
+    myResizeSettled->setSingleShot(true);
+    myResizeSettled->setInterval(resizeSettleMilliseconds);
+    connect(myResizeSettled, &QTimer::timeout, this,
+        [this] { RunGuarded([this] { redrawForNewSize(); }); });
     Slider1_Open();
     Timer1->start();
     setWindowState(Qt::WindowMaximized);
@@ -142,6 +150,22 @@ void SlideshowWindow::drawPicture(int index)
     painter.drawText(captionLeft, canvas.height() - captionRise, myCaption);
     painter.end();
     MainCanvas->setPixmap(QPixmap::fromImage(frame));
+}
+
+// The first slide is drawn as soon as the window shows, before the window manager has
+// maximised it: the slide on show follows the canvas to its new size, without a step.
+void SlideshowWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (myCurrentIndex >= 0)
+        myResizeSettled->start();
+}
+
+void SlideshowWindow::redrawForNewSize()
+{
+    const bool shown = myCurrentIndex >= 0 && myCurrentIndex < int(myPictureFIs->size());
+    if (shown && MainCanvas->pixmap().size() != MainCanvas->size())
+        drawPicture(myCurrentIndex);
 }
 
 void SlideshowWindow::keyPressEvent(QKeyEvent *event)

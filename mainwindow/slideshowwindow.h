@@ -38,6 +38,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void makeControls();
@@ -45,6 +46,7 @@ private:
     void Slider1_ValueChanged(int value);
     void step(int direction);
     void drawPicture(int index);
+    void redrawForNewSize();
 
     QLabel *MainCanvas = nullptr;
     QCheckBox *RunCheckBox = nullptr;
@@ -52,6 +54,7 @@ private:
     QLabel *DelayStaticText = nullptr;
     QSlider *Slider1 = nullptr;
     QTimer *Timer1 = nullptr;
+    QTimer *myResizeSettled = nullptr;
     std::shared_ptr<const PictureFileList> myPictureFIs = std::make_shared<PictureFileList>();
     int myCurrentIndex = -1;
     QString myCaption;

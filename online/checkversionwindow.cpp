@@ -140,9 +140,12 @@ void CheckVersionWindow::makeVersionControls(WindowLayout &layout)
     VersionField->setFont(bold(VersionField->font()));
     layout.StaticText("StaticText5", { 15, 14, 111, 20 }, QStringLiteral("Installed Version"),
         Qt::AlignRight, WindowLayout::LeftTop);
-    MessageField = layout.StaticText("MessageField", { 163, 14, 160, 18 }, QStringLiteral(" "),
+    // Between the installed version and "Check", over the full height above the line: the
+    // longest outcomes take three lines there.
+    MessageField = layout.StaticText("MessageField", { 180, 2, 147, 42 }, QStringLiteral(" "),
         Qt::AlignRight, WindowLayout::LeftTopRight);
     MessageField->setFont(bold(MessageField->font()));
+    MessageField->setWordWrap(true);
     layout.Separator("Separator2", { 15, 246, 389, 4 }, WindowLayout::LeftRightBottom);
 }
 

@@ -12,13 +12,6 @@ namespace {
 
 const QSize layoutSize(458, 172);
 
-QFont fontOfSize12()
-{
-    QFont font;
-    font.setPointSize(12);
-    return font;
-}
-
 } // namespace
 
 GorvinNetWatcher::GorvinNetWatcher()
@@ -26,7 +19,8 @@ GorvinNetWatcher::GorvinNetWatcher()
     setObjectName(QStringLiteral("GorvinNetWatcher"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("GorvinNet"));
-    WindowLayout::SetBackground(this);
+    // Texts 12 pixels high, as in every other window: the layout is measured for them.
+    WindowLayout::SetWindowLook(this);
     WindowLayout layout(this, layoutSize);
     makeList(layout);
     auto *timer = new QTimer(this);
@@ -52,7 +46,6 @@ void GorvinNetWatcher::makeList(WindowLayout &layout)
     myList->setSelectionMode(QAbstractItemView::SingleSelection);
     myList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     myList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    myList->setFont(fontOfSize12());
     myList->header()->setSectionResizeMode(QHeaderView::Fixed);
     myList->header()->setStretchLastSection(true);
     myList->setColumnWidth(0, 150);
@@ -67,6 +60,5 @@ void GorvinNetWatcher::makeText(WindowLayout &layout)
                                    "Enable 'Activate GorvinNet' and wait for links to arrive."));
     myText->setWordWrap(true);
     myText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    myText->setFont(fontOfSize12());
     WindowLayout::SetColour(myText, QPalette::WindowText, QColor(0x3F, 0x3F, 0x3F));
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "foundation/closeguard.h"
 #include "online/reportform.h"
 #include "platform/httpsocket.h"
 
@@ -17,13 +18,16 @@ class WindowLayout;
 // to the maker's server. While a send is under way "Send" and "Close" are disabled, the
 // busy indicator turns, and the window refuses to close with a beep; the outcome is told in
 // a message box, after which the window stays open with its fields as they were.
-class ReportWindow : public QDialog
+class ReportWindow : public QDialog, public CloseGuard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReportWindow)
 
 public:
     ~ReportWindow() override;
+
+    // While a send is under way.
+    bool RefusesToClose() const override { return mySending; }
 
 protected:
     ReportWindow(const char *objectName, const QString &title);

@@ -1,6 +1,7 @@
 #include "platform/prompts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDebug>
 #include <QTimer>
 
@@ -20,7 +21,7 @@ public:
     }
     void Beep() override { }
     QString SelectFolder(const QString &) override { return {}; }
-    bool ShowURL(const QUrl &) override { return false; }
+    bool OpenURL(const QUrl &) override { return false; }
     void Quit(int code) override
     {
         QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
@@ -35,6 +36,24 @@ Prompts *&installed()
 }
 
 } // namespace
+
+bool Prompts::ShowURL(const QUrl &url)
+{
+    if (OpenURL(url))
+        return true;
+    Beep();
+    if (url.isLocalFile()) {
+        MessageDialog(QStringLiteral("The file could not be opened."),
+            QDir::toNativeSeparators(url.toLocalFile())
+                + QStringLiteral("\n\nNo program of the desktop opened it."));
+    } else {
+        // The query of a mail link is the whole message: the address says enough.
+        MessageDialog(QStringLiteral("The link could not be opened."),
+            url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveFragment)
+                + QStringLiteral("\n\nNo program of the desktop opened it."));
+    }
+    return false;
+}
 
 Prompts &Prompts::Current()
 {

@@ -20,8 +20,9 @@ public:
     virtual void Beep() = 0;
     // The folder chooser: the chosen folder's path, or an empty string when cancelled.
     virtual QString SelectFolder(const QString &title) = 0;
-    // Opens a link in the browser, or a file or folder with its default application.
-    virtual bool ShowURL(const QUrl &url) = 0;
+    // Opens a link in the browser, or a file or folder with its default application. When the
+    // desktop cannot, it beeps and says so: a click never just does nothing. True when opened.
+    bool ShowURL(const QUrl &url);
     // Ends the event loop with the exit code; before the loop runs, it ends as soon as
     // the loop starts.
     virtual void Quit(int code) = 0;
@@ -30,4 +31,8 @@ public:
     static Prompts &Current();
     // Installs a service and returns the one it replaces. The caller keeps ownership.
     static Prompts *Install(Prompts *prompts);
+
+protected:
+    // Hands the link to the desktop; true when the desktop took it.
+    virtual bool OpenURL(const QUrl &url) = 0;
 };

@@ -9,14 +9,14 @@
 void QtPrompts::MsgBox(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+        QApplication::activeWindow());
     box.exec();
 }
 
 void QtPrompts::MessageDialog(const QString &message, const QString &explanation)
 {
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(), message,
-                    QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox::Ok, QApplication::activeWindow());
     box.setInformativeText(explanation);
     box.exec();
 }
@@ -31,7 +31,7 @@ QString QtPrompts::SelectFolder(const QString &title)
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title);
 }
 
-bool QtPrompts::ShowURL(const QUrl &url)
+bool QtPrompts::OpenURL(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
 }

@@ -10,6 +10,8 @@ public:
     void MessageDialog(const QString &message, const QString &explanation) override;
     void Beep() override;
     QString SelectFolder(const QString &title) override;
-    bool ShowURL(const QUrl &url) override;
     void Quit(int code) override;
+
+protected:
+    bool OpenURL(const QUrl &url) override;
 };

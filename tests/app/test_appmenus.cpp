@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,10 +15,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/harrowinapp.h"
 #include "app/startup.h"
 #include "foundation/activitygrid.h"
+#include "foundation/frontwindowtracker.h"
 #include "foundation/linksharing.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
@@ -37,6 +40,7 @@
 #include "views/linkmanager.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/testhttpserver.h"
 
 namespace {
 
@@ -302,6 +306,91 @@ TEST(AppMenus, ALinkOfAnyLengthGoesWholeThroughTheLinkManagerAndGet)
         got->close();
         QTest::qWait(10);
         EXPECT_FALSE(got);
+    });
+    EXPECT_EQ(startup.Run(), 0);
+}
+
+// Opening the Activity window with its key while typing in a main window leaves that window
+// in front: its items stay enabled and its keys, Ctrl+E from the link field included, act.
+TEST(AppMenus, TheActivityWindowLeavesTheMenusAndKeysWithTheMainWindow)
+{
+    RecordingPrompts prompts;
+    QTemporaryDir downloads;
+    prompts.folderAnswer = downloads.path();
+    ScenarioStartup startup([](HarrowinApp &app) {
+        choose("FileNewGorvin");
+        GorvinWindow *main = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *gorvin = qobject_cast<GorvinWindow *>(window))
+                main = gorvin;
+        }
+        ASSERT_TRUE(main);
+        main->activateWindow();
+        QTest::qWait(20);
+        auto *field = main->findChild<QLineEdit *>("URLField");
+        field->setFocus();
+        QTest::keyClicks(field, "http://h/p%2d.jpg");
+        field->setSelection(0, 4);
+        QGuiApplication::clipboard()->setText("pasted");
+
+        QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
+        QTest::qWait(20);
+        auto *activity = dynamic_cast<QWidget *>(app.theWorkWindow());
+        ASSERT_TRUE(activity);
+        EXPECT_TRUE(activity->isVisible());
+        EXPECT_EQ(FrontWindowTracker::Get().Front(), main);
+        for (const char *name : { "GorvinShowPreview", "GorvinSizetoFit", "GorvinStopGorvin",
+                 "EditCut", "EditCopy", "EditPaste" })
+            EXPECT_TRUE(item(name).Enabled()) << name;
+
+        ASSERT_TRUE(item("GorvinShowPreview").Checked());
+        field->setCursorPosition(3);
+        QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_FALSE(item("GorvinShowPreview").Checked());
+        EXPECT_EQ(field->cursorPosition(), 3);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier); // the field's own command
+        EXPECT_EQ(field->selectedText(), "http://h/p%2d.jpg");
+
+        activity->close();
+        main->close();
+        QTest::qWait(10);
+    });
+    EXPECT_EQ(startup.Run(), 0);
+}
+
+// Quit while a report is on its way is refused before any window closes: the Link Manager,
+// the one window of its kind that nothing opens again, stays.
+TEST(AppMenus, QuitWhileAReportIsSentClosesNoWindow)
+{
+    RecordingPrompts prompts;
+    testsupport::TestHttpServer server;
+    server.route("/emu.php").silent();
+    qputenv("HARROWIN_SERVER", server.url().toString().toUtf8());
+    ScenarioStartup startup([&](HarrowinApp &) {
+        // Qt closes windows in no fixed order: with several open, the report is rarely first.
+        for (const char *command :
+            { "AboutHarrowin", "HelpHelp", "GorvinNetWatchGorvinNet", "kLHelpFeedback" })
+            choose(command);
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible())
+                windows.append(window);
+        }
+        ASSERT_EQ(windows.size(), 5);
+        QPointer<SendFeedback> report = SendFeedback::Get();
+        report->findChild<QPushButton *>("PushButton1")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+
+        QTimer::singleShot(0, [&] {
+            choose("FileQuit");
+            for (const QPointer<QWidget> &window : windows)
+                EXPECT_TRUE(window && window->isVisible());
+            EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
+            QCoreApplication::exit(0);
+        });
+        QTimer::singleShot(10000, [] { QCoreApplication::exit(7); }); // watchdog
+        EXPECT_EQ(QApplication::exec(), 0);
+        delete report; // ends the send with it
     });
     EXPECT_EQ(startup.Run(), 0);
 }

@@ -5,18 +5,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "foundation/closeguard.h"
+#include "foundation/frontwindowtracker.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "foundation/menurouter.h"
 #include "platform/exceptions.h"
 #include "tests/foundation/menutesting.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
 
 namespace {
 
@@ -135,6 +139,9 @@ TEST(MenuBar1, HoldsTheMenusAndItemsRowByRow)
         EXPECT_FALSE(item.Checked());
         if (QAction *action = item.Action()) {
             EXPECT_EQ(action->menuRole(), QAction::NoRole); // stays where the row puts it
+            EXPECT_EQ(action->isSeparator(), item.IsSeparator());
+            if (item.IsSeparator())
+                EXPECT_EQ(action->text(), QString()); // a line, with no stray "-" drawn on it
         }
     }
     EXPECT_EQ(MenuBar1::Get()->Item("LocalFolderReveal").Key(), QKeySequence("Ctrl+R"));
@@ -180,8 +187,7 @@ TEST(MenuRouter, CommandsGoToTheFrontWindowThenTheApplication)
         bar.Item("CrawlerDownloadmedia").SetEnabled(true);
     });
     const QStringList watched = { "GorvinShowPreview", "GorvinSizetoFit", "CrawlerStopCrawler",
-                                  "CrawlerDownloadmedia", "kLFileCrawlsite", "FileNewGorvin",
-                                  "FileQuit", "EditCopy" };
+        "CrawlerDownloadmedia", "kLFileCrawlsite", "FileNewGorvin", "FileQuit", "EditCopy" };
 
     bringToFront(main);
     EXPECT_EQ(
@@ -200,8 +206,106 @@ TEST(MenuRouter, CommandsGoToTheFrontWindowThenTheApplication)
     QTest::qWait(20);
     EXPECT_EQ(
         enabledOf(watched), QStringList({ "GorvinShowPreview", "kLFileCrawlsite", "FileQuit" }));
-    EXPECT_EQ(journal, QStringList({ "Main: GorvinShowPreview", "app: kLFileCrawlsite",
-                                     "Crawler: CrawlerStopCrawler" }));
+    EXPECT_EQ(journal,
+        QStringList(
+            { "Main: GorvinShowPreview", "app: kLFileCrawlsite", "Crawler: CrawlerStopCrawler" }));
+}
+
+namespace {
+
+// A line field as Linux desktops make it: Ctrl+E is "end of line", and the field claims the
+// key before the shortcuts are looked up. The offscreen platform binds keys the Windows way.
+class LineFieldWithEndOfLineOnCtrlE final : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool ctrlE
+            = (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+            && static_cast<QKeyEvent *>(event)->keyCombination()
+                == QKeyCombination(Qt::ControlModifier, Qt::Key_E);
+        if (!ctrlE)
+            return QLineEdit::event(event);
+        if (event->type() == QEvent::KeyPress)
+            end(false);
+        event->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+// A floating window that never takes activation may show and even be made active by the
+// platform (the offscreen one activates every window it shows): the window the person types
+// in stays the front window. A window that does take activation becomes it.
+TEST(MenuRouter, AWindowThatNeverTakesActivationNeverBecomesTheFrontWindow)
+{
+    QStringList journal;
+    StubWindow main("Main", journal);
+    main.Serve("GorvinShowPreview");
+    auto *field = new LineFieldWithEndOfLineOnCtrlE("typed", &main);
+    main.setCentralWidget(field);
+    bringToFront(main);
+    field->setFocus();
+
+    QWidget floater(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+    floater.setAttribute(Qt::WA_ShowWithoutActivating);
+    bringToFront(floater);
+    EXPECT_EQ(FrontWindowTracker::Get().Front(), &main);
+    EXPECT_TRUE(MenuBar1::Get()->Item("GorvinShowPreview").Enabled());
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(journal, QStringList({ "Main: GorvinShowPreview" }));
+
+    StubWindow other("Other", journal);
+    bringToFront(other);
+    EXPECT_EQ(FrontWindowTracker::Get().Front(), &other);
+    EXPECT_FALSE(MenuBar1::Get()->Item("GorvinShowPreview").Enabled());
+    bringToFront(main);
+    EXPECT_EQ(FrontWindowTracker::Get().Front(), &main);
+}
+
+// Keys that a focused line field claims for itself reach an enabled item; a key whose item is
+// disabled, and the keys of the field's own commands and of the Edit items, stay with the
+// field.
+TEST(MenuRouter, AnEnabledItemsKeyReachesItFromAFocusedLineField)
+{
+    struct Case
+    {
+        const char *served; // the item the window serves, or nothing
+        Qt::Key key;
+        const char *fired; // journal line, or nothing
+        const char *text; // the field's text afterwards
+        int cursor; // the caret afterwards
+    };
+    const Case cases[] = {
+        { "GorvinShowPreview", Qt::Key_E, "Main: GorvinShowPreview", "hello world", 0 },
+        { "GorvinStopGorvin", Qt::Key_S, "Main: GorvinStopGorvin", "hello world", 0 },
+        { nullptr, Qt::Key_E, nullptr, "hello world", 11 }, // Preview disabled: end of line
+        { "GorvinShowPreview", Qt::Key_X, nullptr, "", 0 }, // Cut, served by the field
+        { "GorvinShowPreview", Qt::Key_A, nullptr, "hello world", 11 }, // select all
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | Qt::ControlModifier).toString().toStdString());
+        QStringList journal;
+        StubWindow main("Main", journal);
+        if (c.served)
+            main.Serve(c.served);
+        auto *field = new LineFieldWithEndOfLineOnCtrlE("hello world", &main);
+        main.setCentralWidget(field);
+        bringToFront(main);
+        field->setFocus();
+        if (c.key == Qt::Key_X)
+            field->selectAll();
+        else
+            field->setCursorPosition(0);
+        QTest::keyClick(field, c.key, Qt::ControlModifier);
+        EXPECT_EQ(journal, c.fired ? QStringList(c.fired) : QStringList());
+        EXPECT_EQ(field->text(), c.text);
+        EXPECT_EQ(field->cursorPosition(), c.cursor);
+    }
 }
 
 TEST(MenuRouter, TheSharedKeyFiresTheItemOfTheFrontWindowOrElseTheOtherOne)
@@ -225,9 +329,8 @@ TEST(MenuRouter, TheSharedKeyFiresTheItemOfTheFrontWindowOrElseTheOtherOne)
         StubWindow main("Main", journal);
         main.Serve("LocalFolderReveal");
         bool folderSet = !c.folderSet;
-        MenuHandlers::Of(&main).SetEnableMenuItems([&folderSet](MenuBar1 &bar) {
-            bar.Item("LocalFolderReveal").SetEnabled(folderSet);
-        });
+        MenuHandlers::Of(&main).SetEnableMenuItems(
+            [&folderSet](MenuBar1 &bar) { bar.Item("LocalFolderReveal").SetEnabled(folderSet); });
         StubWindow crawler("Crawler", journal);
         const bool mainInFront = QString(c.front) == "Main";
         StubWindow &front = mainInFront ? main : crawler;
@@ -250,9 +353,8 @@ TEST(MenuRouter, TheCheckMarkChangesOnlyThroughTheEnablingHook)
         seenByHandler.append(item.Checked());
         sharing = !sharing;
     });
-    MenuHandlers::Of(&app).SetEnableMenuItems([&](MenuBar1 &bar) {
-        bar.Item("GorvinNetPublishmyLinks").SetChecked(sharing);
-    });
+    MenuHandlers::Of(&app).SetEnableMenuItems(
+        [&](MenuBar1 &bar) { bar.Item("GorvinNetPublishmyLinks").SetChecked(sharing); });
     MenuBar1::Get()->Router().Refresh();
     for (bool expected : { true, false, true }) {
         item.Action()->trigger();
@@ -286,6 +388,44 @@ TEST(MenuRouter, QuitEndsTheEventLoopWithZero)
 
 namespace {
 
+class RefusingWindow final : public QMainWindow, public CloseGuard
+{
+public:
+    bool RefusesToClose() const override { return refuses; }
+    bool refuses = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override { event->setAccepted(!refuses); }
+};
+
+} // namespace
+
+// Qt's own quit would close the first window and then stop at the refusing one.
+TEST(MenuRouter, QuitIsRefusedWholeWhileAWindowRefusesToClose)
+{
+    RecordingPrompts prompts;
+    QStringList journal;
+    StubWindow first("First", journal);
+    bringToFront(first);
+    RefusingWindow refusing;
+    bringToFront(refusing);
+    QTimer::singleShot(0, [&] {
+        MenuBar1::Get()->Item("FileQuit").Action()->trigger();
+        EXPECT_TRUE(first.isVisible());
+        EXPECT_TRUE(refusing.isVisible());
+        EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
+        refusing.refuses = false;
+        MenuBar1::Get()->Item("FileQuit").Action()->trigger();
+    });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); }); // watchdog
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_FALSE(refusing.isVisible());
+    EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
+}
+
+namespace {
+
 // A line field or a multi-line field, set up and read the same way.
 struct EditTarget
 {
@@ -300,17 +440,17 @@ EditTarget makeTarget(bool multiLine, bool readOnly, QMainWindow &window)
         auto *line = new QLineEdit("hello world", &window);
         line->setReadOnly(readOnly);
         return { line, [line] { return line->text(); },
-                 [line](int start, int length) { line->setSelection(start, length); } };
+            [line](int start, int length) { line->setSelection(start, length); } };
     }
     auto *edit = new QPlainTextEdit("hello world", &window);
     edit->setReadOnly(readOnly);
     return { edit, [edit] { return edit->toPlainText(); },
-             [edit](int start, int length) {
-                 QTextCursor cursor = edit->textCursor();
-                 cursor.setPosition(start);
-                 cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-                 edit->setTextCursor(cursor);
-             } };
+        [edit](int start, int length) {
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(start);
+            cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+        } };
 }
 
 void choose(const char *item)
@@ -338,8 +478,8 @@ TEST(MenuRouter, EditItemsServeTheFocusedFieldAndLeaveReadOnlyTextAlone)
             field.select(6, 5);
             MenuBar1::Get()->Router().Refresh();
             EXPECT_EQ(enabledOf(editItems),
-                      readOnly ? QStringList({ "EditCopy" })
-                               : QStringList({ "EditCut", "EditCopy", "EditPaste", "EditClear" }));
+                readOnly ? QStringList({ "EditCopy" })
+                         : QStringList({ "EditCut", "EditCopy", "EditPaste", "EditClear" }));
 
             choose("EditCut");
             EXPECT_EQ(field.text(), readOnly ? "hello world" : "hello ");

@@ -1,8 +1,17 @@
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
 
 #include "foundation/projectpictures.h"
 #include "foundation/qvapppreferences.h"
@@ -41,10 +50,15 @@ QString preferencesPath()
     return configFolder() + QStringLiteral("/com.quorvel.Harrowin.plist");
 }
 
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 QByteArray fileBytes()
 {
-    QFile file(preferencesPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    return bytesOf(preferencesPath());
 }
 
 void writePreferencesFile(const QByteArray &bytes)
@@ -107,6 +121,8 @@ TEST(QVAppPreferences, StartsWithDefaultsFromAFileItCannotRead)
         QVAppPreferences preferences;
         EXPECT_EQ(fileBytes(), firstStartFile);
         EXPECT_EQ(preferences.GetProperty("numberOfWorkers"), Value(std::int32_t { 20 }));
+        // What could not be read is kept beside, for whoever wants it back.
+        EXPECT_EQ(bytesOf(preferencesPath() + ".bad"), c.content);
     }
 }
 
@@ -143,6 +159,195 @@ TEST(QVAppPreferences, TakesOverChangesMadeToTheFileAtTheNextRead)
     EXPECT_EQ(fileContent(),
         R"({"enableUpdateCheck": false, "localDownloadFolder": "", "numberOfWorkers": 7, )"
         R"("fastScrollThumbnail": false, "mine": "1", "other": 2.5d})");
+}
+
+namespace {
+
+// Counts the reads of the files of a folder: each open for reading that is closed again.
+class ReadCounter final
+{
+public:
+    explicit ReadCounter(const QString &folder)
+        : myQueue(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(myQueue, 0);
+        EXPECT_GE(inotify_add_watch(myQueue, QFile::encodeName(folder), IN_CLOSE_NOWRITE), 0);
+    }
+    ~ReadCounter() { ::close(myQueue); }
+    Q_DISABLE_COPY_MOVE(ReadCounter)
+
+    // The reads of the file since the last call.
+    int readsOf(const QString &name)
+    {
+        int reads = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(myQueue, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && QFile::decodeName(event->name) == name)
+                    ++reads;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return reads;
+    }
+
+private:
+    int myQueue;
+};
+
+} // namespace
+
+// The file is read at start and then only after another program changed it, however often
+// the settings change: every change still takes over what the other program wrote.
+TEST(QVAppPreferences, ReadsTheFileOnlyWhenItChangedSinceTheLastReadOrWrite)
+{
+    const QString name = QStringLiteral("com.quorvel.Harrowin.plist");
+    writePreferencesFile(plistWith("\t<key>numberOfWorkers</key>\n\t<integer>10</integer>"));
+    ReadCounter reads(configFolder());
+    QVAppPreferences preferences; // adds three defaults to a file that has one
+    EXPECT_EQ(reads.readsOf(name), 1);
+
+    for (std::int32_t i = 0; i < 5; ++i) {
+        preferences.SetProperty("counter", i);
+        preferences.SetDefaultProperty("numberOfWorkers", std::int32_t { 5 });
+        EXPECT_TRUE(preferences.HasProperty("counter"));
+    }
+    preferences.ResetDefaults();
+    EXPECT_EQ(reads.readsOf(name), 0);
+
+    writePreferencesFile(plistWith("\t<key>other</key>\n\t<string>theirs</string>"));
+    preferences.SetProperty("mine", true);
+    preferences.SetProperty("mine", false);
+    EXPECT_EQ(reads.readsOf(name), 1);
+    EXPECT_EQ(preferences.GetProperty("other"), Value("theirs"));
+    EXPECT_EQ(fileContent(),
+        QString(
+            R"({"numberOfWorkers": 20, "enableUpdateCheck": false, "localDownloadFolder": "", )"
+            R"("fastScrollThumbnail": false, "counter": 4, "other": "theirs", "mine": false})"));
+}
+
+namespace {
+
+struct ProbeRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// The store made in a child process on the given configuration folder. A child that hangs is
+// stopped after a time far beyond what a start needs; one that floods its memory is stopped
+// by the sanitizer's limit.
+ProbeRun runProbe(const QString &configHome)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", configHome);
+    environment.insert("ASAN_OPTIONS",
+        environment.value("ASAN_OPTIONS") + QStringLiteral(":hard_rss_limit_mb=1024"));
+    probe.setProcessEnvironment(environment);
+    probe.start(PREFERENCES_PROBE, {});
+    ProbeRun run;
+    run.finished = probe.waitForStarted(30000) && probe.waitForFinished(30000);
+    if (!run.finished) {
+        probe.kill();
+        probe.waitForFinished(10000);
+    }
+    run.exitCode = probe.exitCode();
+    run.output = probe.readAllStandardOutput();
+    return run;
+}
+
+} // namespace
+
+// A pipe or a link to one, where the file should be, would block the start for ever; a huge
+// file would take as much memory. Neither is read: the store starts with the defaults. A pipe
+// is left as it is, and the store works from memory; the huge file is kept beside and
+// replaced.
+TEST(QVAppPreferences, NeverReadsAPipeOrAFileOverSixteenMegabytes)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path)> make;
+        bool replaced;
+    };
+    constexpr qint64 huge = XMLDictionary::MaximumFileBytes + 1;
+    const Case cases[] = {
+        { "pipe",
+            [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+            false },
+        { "link to a pipe",
+            [](const QString &path) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path + ".fifo"), 0600), 0);
+                ASSERT_TRUE(QFile::link(path + ".fifo", path));
+            },
+            false },
+        { "over 16 MB",
+            [](const QString &path) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(file.resize(huge));
+            },
+            true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir(home.path()).mkpath("folder"));
+        const QString path = home.path() + "/folder/com.quorvel.Harrowin.plist";
+        c.make(path);
+        const ProbeRun run = runProbe(home.path() + "/folder");
+        ASSERT_TRUE(run.finished) << "the store hung or was stopped";
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, "numberOfWorkers=20 probe=set\n");
+        const QFileInfo standing(path);
+        if (c.replaced) {
+            EXPECT_EQ(QFileInfo(path + ".bad").size(), huge);
+            Dictionary written;
+            ASSERT_TRUE(XMLDictionary::LoadXML(written, FolderItem(path)));
+            EXPECT_EQ(written.Lookup("probe", Value()), Value("set"));
+        } else {
+            struct stat status
+            {
+            };
+            ASSERT_EQ(::stat(QFile::encodeName(path), &status), 0);
+            EXPECT_TRUE(S_ISFIFO(status.st_mode));
+            EXPECT_FALSE(QFileInfo::exists(path + ".bad"));
+        }
+    }
+}
+
+// Another program's property-list reader takes the whole file, dates included.
+TEST(QVAppPreferences, AnIndependentPropertyListReaderReadsTheFile)
+{
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "no python3 here to read the file with plistlib";
+    QVAppPreferences preferences;
+    preferences.SetProperty(
+        "a date", QDateTime(QDate(2020, 5, 17), QTime(13, 45, 7, 250), Qt::UTC));
+    preferences.SetProperty(
+        "b date elsewhere", QDateTime(QDate(2020, 5, 17), QTime(13, 45, 7), QTimeZone(2 * 3600)));
+    preferences.SetProperty("c real", 0.5);
+    preferences.SetProperty("d text", QString::fromUtf8("A&B <c> \xC3\xA9\r\n"));
+
+    QProcess reader;
+    reader.start(python,
+        { "-c",
+            "import plistlib, sys\n"
+            "with open(sys.argv[1], 'rb') as f:\n"
+            "    for key, value in sorted(plistlib.load(f).items()):\n"
+            "        print(key, ascii(value))\n",
+            preferencesPath() });
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromLatin1(reader.readAllStandardOutput()).split('\n'),
+        QStringList({ "a date datetime.datetime(2020, 5, 17, 13, 45, 7)",
+            "b date elsewhere datetime.datetime(2020, 5, 17, 11, 45, 7)", "c real 0.5",
+            "d text 'A&B <c> \\xe9\\r\\n'", "enableUpdateCheck False", "fastScrollThumbnail False",
+            "localDownloadFolder ''", "numberOfWorkers 20", "" }));
 }
 
 TEST(QVAppPreferences, SetDefaultPropertyLeavesAPresentKeyAndTheFileAlone)

@@ -99,6 +99,24 @@ TEST_F(TraceWindowTest, ReturnOpensASupportMailWithTheTextsIntact)
     EXPECT_TRUE(link.toEncoded().contains("subject=Bug%20Email&body=%0D%0AReason%20%3A%20a%26b"));
 }
 
+// Without a mail program the button still answers: a beep and a message, and the window
+// stays with its texts for another try.
+TEST_F(TraceWindowTest, RequestSupportWithoutAMailProgramSaysSo)
+{
+    prompts.desktopOpens = false;
+    TraceWindow *window = TraceWindow::Get();
+    window->ShowError("reason", "explanation");
+    QTest::mouseClick(window->findChild<QPushButton *>("PrepareButton"), Qt::LeftButton);
+    ASSERT_EQ(prompts.log.size(), 3);
+    EXPECT_TRUE(prompts.log.at(0).startsWith("ShowURL: mailto:"));
+    EXPECT_EQ(prompts.log.at(1), "Beep");
+    EXPECT_EQ(prompts.log.at(2),
+        "MessageDialog: The link could not be opened. / mailto:support@quorvel.example\n\n"
+        "No program of the desktop opened it.");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text("ReasonField"), "reason");
+}
+
 TEST_F(TraceWindowTest, QuitAndEscapeEndTheProgramWithCodeZero)
 {
     TraceWindow *window = TraceWindow::Get();

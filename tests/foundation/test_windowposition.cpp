@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -61,7 +63,8 @@ TEST(WindowPosition, RestoresOnlyTwoNonZeroCoordinates)
     };
     const QPoint layout(11, 22);
     const Case cases[] = {
-        { "-800,300", QPoint(-800, 300) },
+        { "-100,300", QPoint(-100, 300) }, // most of the title bar is on the screen
+        { "37,412", QPoint(37, 412) },
         { "100,200,300", QPoint(100, 200) },
         { "12.7,30", QPoint(12, 30) },
         { "0,45", layout },
@@ -77,9 +80,42 @@ TEST(WindowPosition, RestoresOnlyTwoNonZeroCoordinates)
         if (!c.stored.IsNil())
             QVGlobals::GetPreferences()->SetProperty(key, c.stored);
         QWidget window;
-        window.move(layout);
+        window.setGeometry(QRect(layout, QSize(300, 200)));
         QVTools::SetWindowPositionBasedOnPostfix(&window, c.stored.IsNil() ? "other" : postfix);
         EXPECT_EQ(window.pos(), c.expected);
     }
     QVTools::SetWindowPositionBasedOnPostfix(nullptr, postfix);
+}
+
+// A position from a screen that is gone, or any value far off, would open the window where
+// it cannot be seen or grabbed: it comes onto the screen, as near to the stored place as fits.
+TEST(WindowPosition, MovesAPositionWithTheTitleBarOnNoScreenOntoTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    const QSize size(300, 200);
+    struct Case
+    {
+        QPoint stored;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        { { 5000, 5000 }, { screen.right() + 1 - 300, screen.bottom() + 1 - 200 } },
+        { { -5000, 40 }, { screen.left(), 40 } },
+        { { 40, -500 }, { 40, screen.top() } }, // the title bar above the screen
+        { { 40, screen.bottom() - 5 }, { 40, screen.bottom() + 1 - 200 } }, // not enough to grab
+        { { screen.right() - 10, 40 }, { screen.right() + 1 - 300, 40 } },
+        { { screen.right() - 100, screen.bottom() - 30 }, // enough of it shows: left as it is
+            { screen.right() - 100, screen.bottom() - 30 } },
+    };
+    QVGlobals::Init();
+    for (const Case &c : cases) {
+        const QString stored = QStringLiteral("%1,%2").arg(c.stored.x()).arg(c.stored.y());
+        SCOPED_TRACE(stored.toStdString());
+        QVGlobals::GetPreferences()->SetProperty(key, stored);
+        QWidget window;
+        window.resize(size);
+        QVTools::SetWindowPositionBasedOnPostfix(&window, postfix);
+        EXPECT_EQ(window.pos(), c.expected);
+    }
 }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -173,8 +174,11 @@ TEST(XMLDictionaryWriter, WritesNumbersAndTextsInTheirForms)
         { std::int32_t { -7 }, "<integer>-7</integer>" },
         { "A&B <c> d>e", "<string>A&amp;B &lt;c&gt; d&gt;e</string>" },
         { "a\r\nb\tc", "<string>a&#13;\nb\tc</string>" },
+        // The property-list form of a date: UTC, to the second.
         { QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7, 250), Qt::UTC),
-            "<date>2024-02-29T13:05:07.250Z</date>" },
+            "<date>2024-02-29T13:05:07Z</date>" },
+        { QDateTime(QDate(2024, 2, 29), QTime(8, 5, 7), QTimeZone(-5 * 3600)),
+            "<date>2024-02-29T13:05:07Z</date>" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.element.toStdString());
@@ -222,8 +226,12 @@ TEST(XMLDictionary, RoundTripGivesBackEveryKindInBothModes)
     {
         QString key;
         Value value;
-        bool plistKeeps = true; // false: a property list gives back the boolean false
+        // What a property list gives back when it is not the value: the boolean false for
+        // what it cannot hold, a date in UTC to the second.
+        std::optional<Value> plistGives = std::nullopt;
     };
+    const QDateTime local(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::LocalTime);
+    const QDateTime offset(QDate(2001, 1, 1), QTime(1, 2, 3), QTimeZone(-5 * 3600));
     const Entry entries[] = {
         { "int", std::int32_t { -7 } },
         { "max", std::numeric_limits<std::int32_t>::max() },
@@ -232,9 +240,11 @@ TEST(XMLDictionary, RoundTripGivesBackEveryKindInBothModes)
         { "negative", -2.25 },
         { "huge", 1.5e300 },
         { "infinite", -std::numeric_limits<double>::infinity() },
-        { "utc", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7, 250), Qt::UTC) },
-        { "local", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::LocalTime) },
-        { "offset", QDateTime(QDate(2001, 1, 1), QTime(1, 2, 3), QTimeZone(-5 * 3600)) },
+        { "utc", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7), Qt::UTC) },
+        { "milliseconds", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7, 250), Qt::UTC),
+            QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7), Qt::UTC) },
+        { "local", local, local.toUTC() },
+        { "offset", offset, offset.toUTC() },
         { "special",
             QString::fromUtf8("A&B <c> d>e ]]> \r\n\r x\ty \xC3\xA9 \xF0\x9F\x98\x80 &amp;") },
         { "empty", QString() },
@@ -244,16 +254,16 @@ TEST(XMLDictionary, RoundTripGivesBackEveryKindInBothModes)
         { "nested", outer },
         { "bytes", std::make_shared<MemoryBlock>(bytesUpTo(256)) },
         { "no bytes", std::make_shared<MemoryBlock>() },
-        { "nil", Value(), false },
-        { "color", Color { 0x00FF80 }, false },
-        { "black", Color { 0 }, false },
-        { "file", std::make_shared<FolderItem>("/tmp/some folder/\xC3\xA9.txt"), false },
+        { "nil", Value(), Value(false) },
+        { "color", Color { 0x00FF80 }, Value(false) },
+        { "black", Color { 0 }, Value(false) },
+        { "file", std::make_shared<FolderItem>("/tmp/some folder/\xC3\xA9.txt"), Value(false) },
     };
     Dictionary written;
     Dictionary expectedPlist;
     for (const Entry &e : entries) {
         written.SetValue(e.key, e.value);
-        expectedPlist.SetValue(e.key, e.plistKeeps ? e.value : Value(false));
+        expectedPlist.SetValue(e.key, e.plistGives.value_or(e.value));
     }
     for (const bool plistMode : { true, false }) {
         SCOPED_TRACE(plistMode ? "plist" : "xmldict");
@@ -393,11 +403,13 @@ TEST(XMLDictionaryReader, FollowsItsAcceptanceAndEntryRules)
             plist("<key>c</key><color>#FF0000</color><key>d</key><color>xFF</color>"
                   "<key>e</key><color>#zz</color>"),
             true, with(R"("c": #FF0000, "d": #FF)") },
-        { "booleans, null and date",
-            plist(
-                "<key>t</key><true/><key>f</key><false></false><key>n</key><null/>"
-                "<key>d</key><date>2024-02-29T13:05:07.250Z</date><key>x</key><date>never</date>"),
-            true, with(R"("t": true, "f": false, "n": nil, "d": date(2024-02-29T13:05:07.250Z))") },
+        { "booleans, null and dates with and without milliseconds",
+            plist("<key>t</key><true/><key>f</key><false></false><key>n</key><null/>"
+                  "<key>d</key><date>2024-02-29T13:05:07.250Z</date><key>x</key><date>never</date>"
+                  "<key>s</key><date>2024-02-29T13:05:07Z</date>"),
+            true,
+            with(R"("t": true, "f": false, "n": nil, "d": date(2024-02-29T13:05:07.250Z), )"
+                 R"("s": date(2024-02-29T13:05:07.000Z))") },
         { "data and file",
             plist("<key>d</key><data>\n\tAAEC\n\t</data><key>b</key><data>!!</data>"
                   "<key>f</key><file>L3RtcC9h</file><key>g</key><file>cmVsYXRpdmU=</file>"),

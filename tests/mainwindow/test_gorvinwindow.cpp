@@ -187,6 +187,25 @@ TEST_F(MainWindow, APatternEndsWithItsPicturesInTheStripAndThePreview)
         QStringList({ chooseFolder, "SelectFolder: Please select a folder to save files to." }));
 }
 
+// Stop empties the waiting links: the status line says so at once, not only when a running
+// download ends.
+TEST_F(MainWindow, TheStatusLineTellsTheStopAtOnce)
+{
+    server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(1500));
+    QPointer<GorvinWindow> window = open();
+    field(window)->setText(link("/%2d.png"));
+    button(window)->click();
+    runUntil([&] { return server.requests().size() == 2; });
+    EXPECT_TRUE(text(window, "NrOfWaitingField").endsWith(" URLs waiting."))
+        << text(window, "NrOfWaitingField").toStdString();
+
+    button(window)->click();
+    EXPECT_EQ(text(window, "NrOfWaitingField"), "About to cancel: 2 URLs active; ");
+    runUntil([&] { return button(window)->text() == "Start"; });
+    EXPECT_EQ(text(window, "NrOfWaitingField"), "");
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
 TEST_F(MainWindow, ClosingBeepsWhileRunningAndWaitsUnderTheSheetAfterStop)
 {
     server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(500));

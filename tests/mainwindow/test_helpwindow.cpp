@@ -182,11 +182,13 @@ TEST_F(Help, TheFormatsTableAndItsExamplesAgreeWithTheExpansion)
         EXPECT_GT(end, at + 4) << "no \"...\" between the first and the last link";
         const QString last = indented(text.value(end));
 
+        // The example names the first and the last link fetched; the workers take the
+        // expanded links from the end.
         const QStringList links = LinkPatternExpansion::Expand(pattern).links;
         EXPECT_EQ(links.size(), count.captured(1).toInt()) << pattern.toStdString();
-        EXPECT_TRUE(links.contains(first)) << first.toStdString();
-        EXPECT_TRUE(links.contains(last)) << last.toStdString();
-        EXPECT_NE(first, last);
+        ASSERT_FALSE(links.isEmpty());
+        EXPECT_EQ(first, links.last());
+        EXPECT_EQ(last, links.first());
     }
     EXPECT_EQ(examples, 2);
     EXPECT_TRUE(text.contains("\thttp://www.example.com/pictures/image%2d.gif"));

@@ -190,3 +190,34 @@ TEST_F(Slideshow, FitSizeEnlargesAndItsAbsenceCentresAtFullSize)
     EXPECT_EQ(shown.pixelColor(middle + QPoint(21, 0)), ground);
     EXPECT_EQ(shown.pixelColor(middle - QPoint(0, 16)), ground);
 }
+
+// The main window shows the slide show and steps to the first picture at once, before the
+// window is maximised: that first slide still fills the maximised window, and stays the first.
+TEST_F(Slideshow, TheFirstSlideFillsTheMaximisedWindow)
+{
+    addPictures(2, { 400, 300 });
+    QPointer<SlideshowWindow> opened = new SlideshowWindow;
+    opened->show();
+    opened->SetPictureFIs(files);
+    opened->NextPicture();
+    const QLabel *area = opened->findChild<QLabel *>("MainCanvas");
+    const QSize design(470, 352);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return area->size() != design && area->pixmap().size() == area->size(); }, 5000))
+        << "canvas " << area->width() << "x" << area->height() << ", slide "
+        << area->pixmap().width() << "x" << area->pixmap().height();
+    EXPECT_GT(area->width(), design.width());
+    EXPECT_GT(area->height(), design.height());
+    // Fitted to the new canvas: the 4:3 picture reaches two opposite edges of it.
+    const QImage shown = area->pixmap().toImage();
+    const bool byWidth = shown.width() * 3 <= shown.height() * 4;
+    const QPoint first = byWidth ? QPoint(0, shown.height() / 2) : QPoint(shown.width() / 2, 0);
+    const QPoint last = byWidth ? QPoint(shown.width() - 1, shown.height() / 2)
+                                : QPoint(shown.width() / 2, shown.height() - 1);
+    EXPECT_EQ(shown.pixelColor(first), colours[0]);
+    EXPECT_EQ(shown.pixelColor(last), colours[0]);
+    EXPECT_EQ(opened->CurrentIndex(), 0);
+    EXPECT_EQ(opened->Caption(), "p1.png [1 of 2]");
+    fromEventLoop([&] { opened->close(); });
+    runUntil([&] { return opened.isNull(); });
+}

@@ -85,7 +85,7 @@ TEST_F(CheckVersionWindowTest, ResizingGrowsTheNotesAndKeepsTheButtonsAtTheBotto
     window->resize(529, 426); // 100 wider and taller than it opened, 130 taller than its layout
     EXPECT_EQ(control<QPlainTextEdit>("ReleaseNotesField")->geometry(), QRect(138, 92, 365, 272));
     EXPECT_EQ(control<QLineEdit>("VersionText")->geometry(), QRect(138, 60, 365, 20));
-    EXPECT_EQ(control<QLabel>("MessageField")->geometry(), QRect(163, 14, 260, 18));
+    EXPECT_EQ(control<QLabel>("MessageField")->geometry(), QRect(180, 2, 247, 42));
     EXPECT_EQ(control<QPushButton>("PushButton1")->geometry(), QRect(435, 14, 69, 20));
     EXPECT_EQ(control<QPushButton>("OpenDownloadButton")->geometry(), QRect(357, 389, 147, 22));
     EXPECT_EQ(control<QPushButton>("OpenInfoPageButton")->geometry(), QRect(206, 389, 139, 22));
@@ -192,4 +192,43 @@ TEST_F(CheckVersionWindowTest, OverlongTextsOfTheListAreCutAndOverlongLinksRefus
     EXPECT_EQ(control<QLineEdit>("VersionText")->text(), version.first(200) + QChar(0x2026));
     EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
     EXPECT_FALSE(control<QPushButton>("OpenInfoPageButton")->isEnabled());
+}
+
+// Every outcome can be read whole at the window's smallest size: the message wraps within its
+// field, and the field lies clear of the installed version, the button and the line.
+TEST_F(CheckVersionWindowTest, EveryMessageFitsItsFieldBesideTheInstalledVersion)
+{
+    struct Case
+    {
+        int status;
+        QByteArray body;
+        QString message;
+    };
+    const Case cases[] = {
+        { 200, versionList("9.0"), "New version found" },
+        { 404, "", "404 error returned from server" },
+        { 200, "no XML here", "File was not valid XML" },
+        { 200, "<?xml version=\"1.0\"?><plist/>", "productVersion tag was not found" },
+        { 200, "<?xml version=\"1.0\"?><key>productVersion</key>",
+            "string key after productVersion tag was not found" },
+        { 200, "<?xml version=\"1.0\"?><key>productVersion</key><string>9.0",
+            "The closing tag for the version string was not found" },
+    };
+    const auto *field = control<QLabel>("MessageField");
+    ASSERT_EQ(window->size(), window->minimumSize());
+    for (const char *neighbour : { "VersionField", "PushButton1", "Separator1", "VersionText" })
+        EXPECT_FALSE(field->geometry().intersects(control<QWidget>(neighbour)->geometry()))
+            << neighbour;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        server.route(listPath).status(c.status).body(c.body);
+        checkAndWait();
+        EXPECT_EQ(message(), c.message);
+        const int flags = int(field->alignment()) | (field->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed
+            = field->fontMetrics().boundingRect(field->contentsRect(), flags, field->text());
+        EXPECT_TRUE(field->contentsRect().contains(needed))
+            << needed.width() << "x" << needed.height() << " in " << field->width() << "x"
+            << field->height();
+    }
 }

@@ -75,9 +75,18 @@ TEST(GorvinNetWatcher, ShowsItsEmptyListUnderTheExplanation)
 
     auto *text = watcher->findChild<QLabel *>("StaticText1");
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), "\n\n\nLinks of other users.\n\nCurrently, no links are available. \n"
-                            "Enable 'Activate GorvinNet' and wait for links to arrive.");
+    EXPECT_EQ(text->text(),
+        "\n\n\nLinks of other users.\n\nCurrently, no links are available. \n"
+        "Enable 'Activate GorvinNet' and wait for links to arrive.");
     EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor("#3F3F3F"));
+    // The whole explanation shows in its field, at the size of the other windows' texts.
+    EXPECT_EQ(text->font().pixelSize(), 12);
+    EXPECT_EQ(list->font().pixelSize(), 12);
+    const QRect needed = text->fontMetrics().boundingRect(
+        text->contentsRect(), int(text->alignment()) | Qt::TextWordWrap, text->text());
+    EXPECT_TRUE(text->contentsRect().contains(needed))
+        << needed.width() << "x" << needed.height() << " in " << text->width() << "x"
+        << text->height();
 
     auto *timer = watcher->findChild<QTimer *>("Timer1");
     ASSERT_NE(timer, nullptr);

@@ -1,6 +1,8 @@
 #include "tests/support/recordingprompts.h"
 
-RecordingPrompts::RecordingPrompts() : myPrevious(Prompts::Install(this)) { }
+RecordingPrompts::RecordingPrompts()
+    : myPrevious(Prompts::Install(this))
+{ }
 
 RecordingPrompts::~RecordingPrompts()
 {
@@ -30,10 +32,10 @@ QString RecordingPrompts::SelectFolder(const QString &title)
     return folderAnswer;
 }
 
-bool RecordingPrompts::ShowURL(const QUrl &url)
+bool RecordingPrompts::OpenURL(const QUrl &url)
 {
     log.append(QStringLiteral("ShowURL: ") + url.toString());
-    return true;
+    return desktopOpens;
 }
 
 void RecordingPrompts::Quit(int code)
