@@ -23,6 +23,7 @@ QImage scaledToLogo(const QImage &picture)
     QImage logo(logoSize, logoSize, QImage::Format_RGB32);
     logo.fill(Qt::white);
     QPainter painter(&logo);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(0, 0, logoSize, logoSize), picture, picture.rect());
     return logo;
 }

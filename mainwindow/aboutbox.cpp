@@ -74,12 +74,13 @@ void AboutBox::StaticText4_Open()
         AppVersion::BugVersion, AppVersion::NonReleaseVersion));
 }
 
-// A new logo at every paint, drawn scaled into the whole canvas.
+// A new logo at every paint, drawn smoothly scaled into the whole canvas.
 void AboutBox::Canvas1_Paint()
 {
     const QImage logo = QVGlobals::GetAppLogo();
     if (logo.isNull())
         return;
     QPainter painter(Canvas1);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(Canvas1->rect(), logo, logo.rect());
 }

@@ -85,20 +85,26 @@ TEST_F(About, TheReleaseLineNamesTheVersionAndTheNonReleaseNumber)
             AppVersion::BugVersion, AppVersion::NonReleaseVersion));
 }
 
-// The logo fills the whole canvas, over the window's background where it is transparent.
+// The logo fills the whole canvas, smoothly scaled, over the window's background where it is
+// transparent.
 TEST_F(About, TheCanvasShowsTheLogoScaledToIt)
 {
     QWidget *canvas = control("Canvas1");
     const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(64, 64));
 
-    QImage expected(64, 64, QImage::Format_RGB32);
-    expected.fill(background);
-    QPainter painter(&expected);
     const QImage logo = QVGlobals::GetAppLogo();
-    painter.drawImage(expected.rect(), logo, logo.rect());
-    painter.end();
-    EXPECT_EQ(shown, expected);
+    const auto drawn = [&](bool smooth) {
+        QImage expected(64, 64, QImage::Format_RGB32);
+        expected.fill(background);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        painter.drawImage(expected.rect(), logo, logo.rect());
+        return expected;
+    };
+    // Scaled smoothly: a plain reduction drops whole rows and columns of the icon.
+    EXPECT_EQ(shown, drawn(true));
+    EXPECT_NE(shown, drawn(false));
     EXPECT_EQ(shown.pixelColor(0, 0), background); // a rounded corner of the icon
     EXPECT_NE(shown.pixelColor(32, 32), background);
 }
