@@ -1,15 +1,14 @@
 #include "app/guardedapplication.h"
 
-GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+#include "platform/unhandledfailure.h"
+
+GuardedApplication::GuardedApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{ }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        if (!myHandler)
-            std::terminate();
-        myHandler(std::current_exception());
-        return false;
-    }
+    bool result = false;
+    RunGuarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
 }

@@ -7,20 +7,20 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
+#include "crawler/discoverwindow.h"
+#include "download/workwindow.h"
 #include "foundation/activitygrid.h"
 #include "foundation/linksharing.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "foundation/menurouter.h"
-#include "foundation/qvlogmanager.h"
 #include "foundation/qvglobals.h"
+#include "foundation/qvlogmanager.h"
 #include "foundation/qvtools.h"
 #include "foundation/tracewindow.h"
-#include "crawler/discoverwindow.h"
-#include "download/workwindow.h"
-#include "mainwindow/gorvinwindow.h"
 #include "mainwindow/aboutbox.h"
 #include "mainwindow/gorvinprefswindow.h"
+#include "mainwindow/gorvinwindow.h"
 #include "mainwindow/helpwindow.h"
 #include "online/checkversionwindow.h"
 #include "online/gorvinnetwatcher.h"
@@ -29,6 +29,7 @@
 #include "online/sendfeedback.h"
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
+#include "platform/unhandledfailure.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ HarrowinApp::HarrowinApp()
 HarrowinApp::~HarrowinApp()
 {
     if (myMenuBar)
-        myMenuBar->Router().SetApplication(nullptr, {});
+        myMenuBar->Router().SetApplication(nullptr);
 }
 
 QString HarrowinApp::ApplicationName() const
@@ -81,29 +82,32 @@ ActivityGrid *HarrowinApp::theWorkWindow() const
     return dynamic_cast<ActivityGrid *>(myWorkWindow.data());
 }
 
+// The application's own events show a failure of the system's classes with the place and
+// go on; whatever that leaves is a failure that nothing handled.
 template <typename Body> void HarrowinApp::guardEvent(Body body)
 {
-    try {
-        body();
-    } catch (const RuntimeException &exception) {
-        if (!QVTools::HandleException(&exception, eventPlace))
-            throw;
-    } catch (const std::exception &exception) {
-        // A failure from outside the system's own classes is reported like any other.
-        const RuntimeException generic(QString::fromUtf8(exception.what()));
-        QVTools::HandleException(&generic, eventPlace);
-    }
+    RunGuarded(body, [](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RuntimeException &exception) {
+            return QVTools::HandleException(&exception, eventPlace);
+        } catch (const std::exception &exception) {
+            // A failure from outside the system's own classes is reported like any other.
+            const RuntimeException generic(QString::fromUtf8(exception.what()));
+            return QVTools::HandleException(&generic, eventPlace);
+        } catch (...) {
+            return false;
+        }
+    });
 }
 
 void HarrowinApp::SetMenuBar(MenuBar1 *bar)
 {
     if (myMenuBar)
-        myMenuBar->Router().SetApplication(nullptr, {});
+        myMenuBar->Router().SetApplication(nullptr);
     myMenuBar = bar;
-    if (bar) {
-        bar->Router().SetApplication(
-            &MenuHandlers::Of(this), [this](std::exception_ptr e) { UnhandledException(e); });
-    }
+    if (bar)
+        bar->Router().SetApplication(&MenuHandlers::Of(this));
 }
 
 void HarrowinApp::ShowError(const QString &reason, const QString &explanation)
@@ -112,6 +116,11 @@ void HarrowinApp::ShowError(const QString &reason, const QString &explanation)
 }
 
 MenuBar1 *HarrowinApp::MenuBar() const
+{
+    return myMenuBar;
+}
+
+bool HarrowinApp::HasMenuBar() const
 {
     return myMenuBar;
 }

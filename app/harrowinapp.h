@@ -30,11 +30,11 @@ public:
     void SetWorkWindow(QObject *window) override { myWorkWindow = window; }
     // The one error window, filled and brought to the front.
     void ShowError(const QString &reason, const QString &explanation) override;
+    bool HasMenuBar() const override;
 
     QVLogManager *theLogManager() const { return myLogManager.get(); }
 
-    // The menu bar whose commands the application serves after the front window; its
-    // failing commands come to UnhandledException.
+    // The menu bar whose commands the application serves after the front window.
     void SetMenuBar(MenuBar1 *bar);
     MenuBar1 *MenuBar() const;
 
@@ -44,7 +44,8 @@ public:
     // Sets the sharing item's check mark and the Activity item's caption.
     void EnableMenuItems();
     void Close();
-    // Tells the user, then quits with -1. Always reports the exception handled.
+    // Tells the user, then quits with -1. Always reports the exception handled. Start-up
+    // installs it as the handler of failures that nothing handled.
     bool UnhandledException(std::exception_ptr exception);
 
     void Init();

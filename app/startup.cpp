@@ -4,26 +4,23 @@
 #include <QDebug>
 
 #include "app/filetypes.h"
-#include "app/guardedapplication.h"
 #include "app/harrowinapp.h"
+#include "crawler/qvlinkfinder.h"
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
-#include "crawler/qvlinkfinder.h"
 #include "linkstore/encrypttolva.h"
 #include "mainwindow/gorvinwindow.h"
-#include "views/linkmanager.h"
-#include "platform/cothread.h"
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
 #include "platform/quitsignals.h"
+#include "platform/unhandledfailure.h"
+#include "views/linkmanager.h"
 
 Startup::Startup() = default;
 
 Startup::~Startup()
 {
-    CoThread::SetExceptionHandler({});
-    if (auto *guarded = qobject_cast<GuardedApplication *>(QCoreApplication::instance()))
-        guarded->SetUnhandledExceptionHandler({});
+    UnhandledFailure::Install({});
     RegisterApp(nullptr);
 }
 
@@ -54,13 +51,8 @@ int Startup::runSteps()
     // The menu bar's first request: it is built here, once.
     myApp->SetMenuBar(MenuBar1::Get());
     RegisterApp(myApp.get());
-    auto unhandled = [app = myApp.get()](std::exception_ptr e) { app->UnhandledException(e); };
-    // A thread's failure is told from the event loop, not from inside the thread's body.
-    CoThread::SetExceptionHandler([app = myApp.get()](std::exception_ptr e) {
-        QMetaObject::invokeMethod(app, [app, e] { app->UnhandledException(e); }, Qt::QueuedConnection);
-    });
-    if (auto *guarded = qobject_cast<GuardedApplication *>(QCoreApplication::instance()))
-        guarded->SetUnhandledExceptionHandler(unhandled);
+    UnhandledFailure::Install(
+        [app = myApp.get()](std::exception_ptr e) { app->UnhandledException(e); });
     RegisterMenuHandlers(*myApp);
     OpenApp(*myApp);
     OpenDefaultWindow();
@@ -77,8 +69,8 @@ int Startup::handleStartupException(std::exception_ptr exception)
         RunEventLoop();
     } else {
         Prompts::Current().MsgBox(
-                QStringLiteral("Due to a severe system error, the application needs to quit."
-                               "\n\nPlease send a bug report form."));
+            QStringLiteral("Due to a severe system error, the application needs to quit."
+                           "\n\nPlease send a bug report form."));
     }
     return -1;
 }

@@ -36,11 +36,16 @@ struct CrawlResult
 class CountingWindow final : public QObject, public DiscoverWindowInterface
 {
 public:
+    void ShowCrawling(bool) override { }
+    void ShowCurrentPage(const QString &) override { }
+    void ShowInnerLink(const QString &) override { }
+    void ShowProgress(qsizetype, qsizetype) override { }
     void AddToListbox(const QString &link) override
     {
         ++listed;
         distinct.insert(link);
     }
+    void CrawlEnded() override { }
 
     qsizetype listed = 0;
     QSet<QString> distinct;
@@ -99,7 +104,7 @@ CrawlResult crawlInWindow(const QString &link, int scope)
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (button->text() != QLatin1String("Start"))
+        if (window->State() != DiscoverWindow::CrawlState::Idle)
             return;
         result.seconds = clock.nsecsElapsed() / 1e9;
         result.listed = list->count();

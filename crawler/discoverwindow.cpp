@@ -15,16 +15,13 @@
 #include "foundation/menuhandlers.h"
 #include "foundation/windowlayout.h"
 #include "platform/prompts.h"
+#include "platform/unhandledfailure.h"
 #include "views/qveditfield.h"
-#include "views/runguarded.h"
 
 namespace {
 
 const QSize contentSize(551, 464);
 const QColor oddRowColour(0xE1, 0xEB, 0xFF);
-const QString start = QStringLiteral("Start");
-const QString stop = QStringLiteral("Stop");
-const QString waiting = QStringLiteral("Wait...");
 // How long found links wait before they are listed together.
 constexpr std::chrono::milliseconds listingInterval(100);
 
@@ -114,8 +111,8 @@ void DiscoverWindow::makeButtonsAndScope(WindowLayout &layout)
         QStringLiteral("Download"), WindowLayout::LeftBottom);
     DownloadButton->setToolTip(QStringLiteral("Downloads all discovered items."));
     DownloadButton->setEnabled(false);
-    StartButton
-        = layout.PushButton("StartButton", { 10, 10, 60, 22 }, start, WindowLayout::LeftTop);
+    StartButton = layout.PushButton(
+        "StartButton", { 10, 10, 60, 22 }, QStringLiteral("Start"), WindowLayout::LeftTop);
     StartButton->setToolTip(QStringLiteral("Starts the crawling process."));
     StartButton->setEnabled(false);
     for (QPushButton *button : { DownloadButton, StartButton })
@@ -204,10 +201,26 @@ void DiscoverWindow::LocalityOptionControl_Change()
 
 void DiscoverWindow::HandleStartStop()
 {
-    if (StartButton->text() == start)
+    if (myState == CrawlState::Idle)
         startCrawl();
     else
         requestStop();
+}
+
+void DiscoverWindow::setState(CrawlState state)
+{
+    myState = state;
+    switch (state) {
+    case CrawlState::Idle:
+        StartButton->setText(QStringLiteral("Start"));
+        break;
+    case CrawlState::Crawling:
+        StartButton->setText(QStringLiteral("Stop"));
+        break;
+    case CrawlState::Stopping:
+        StartButton->setText(QStringLiteral("Wait..."));
+        break;
+    }
 }
 
 void DiscoverWindow::startCrawl()
@@ -224,7 +237,7 @@ void DiscoverWindow::startCrawl()
     myLinkFinder->SetParentWindow(this);
     // The list is whole when the window goes back to idle.
     connect(myLinkFinder.get(), &CoThread::Finished, this, &DiscoverWindow::listPendingLinks);
-    StartButton->setText(stop);
+    setState(CrawlState::Crawling);
     LocalityOptionControl->setEnabled(false);
     myLinkFinder->SetInitialURL(URLField->text());
     myLinkFinder->SetLocality(myLocalitySetting);
@@ -234,11 +247,40 @@ void DiscoverWindow::startCrawl()
 // The window never waits: the crawl ends at its next check and then puts the window back.
 void DiscoverWindow::requestStop()
 {
-    StartButton->setText(waiting);
+    setState(CrawlState::Stopping);
     StartButton->setEnabled(false);
     LocalityOptionControl->setEnabled(false);
     if (myLinkFinder)
         myLinkFinder->DoTerminate();
+}
+
+void DiscoverWindow::ShowCrawling(bool crawling)
+{
+    MainChasingArrows->setVisible(crawling);
+}
+
+void DiscoverWindow::ShowCurrentPage(const QString &text)
+{
+    CurrentURLField->setText(QLatin1Char('\'') + text + QLatin1Char('\''));
+}
+
+void DiscoverWindow::ShowInnerLink(const QString &text)
+{
+    InnerURLField->setText(QLatin1Char('\'') + text + QLatin1Char('\''));
+}
+
+void DiscoverWindow::ShowProgress(qsizetype mediaLinks, qsizetype waitingPages)
+{
+    CounterInfoField->setText(
+        QStringLiteral("%1 images found, %2 pages waiting").arg(mediaLinks).arg(waitingPages));
+}
+
+void DiscoverWindow::CrawlEnded()
+{
+    setState(CrawlState::Idle);
+    StartButton->setEnabled(true);
+    LocalityOptionControl->setEnabled(true);
+    MainChasingArrows->setVisible(false);
 }
 
 void DiscoverWindow::AddToListbox(const QString &link)
@@ -263,10 +305,9 @@ void DiscoverWindow::listPendingLinks()
 void DiscoverWindow::EnableMenuItems(MenuBar1 &bar)
 {
     MenuItem &startStop = bar.Item(QStringLiteral("CrawlerStopCrawler"));
-    const QString caption = StartButton->text();
-    startStop.SetCaption(caption == start ? QStringLiteral("Start Crawler")
-            : caption == stop             ? QStringLiteral("Stop Crawler")
-                                          : QStringLiteral("About to stop crawler"));
+    startStop.SetCaption(myState == CrawlState::Idle ? QStringLiteral("Start Crawler")
+            : myState == CrawlState::Crawling        ? QStringLiteral("Stop Crawler")
+                                                     : QStringLiteral("About to stop crawler"));
     startStop.SetEnabled(StartButton->isEnabled());
     LocalityOptionControl->setEnabled(StartButton->isEnabled());
     bar.Item(QStringLiteral("CrawlerDownloadmedia")).SetEnabled(DownloadButton->isEnabled());
@@ -275,7 +316,7 @@ void DiscoverWindow::EnableMenuItems(MenuBar1 &bar)
 // True refuses the close: a crawl runs or is stopping. A quit in progress stops as well.
 bool DiscoverWindow::CancelClose()
 {
-    if (StartButton->text() == start)
+    if (myState == CrawlState::Idle)
         return false;
     Prompts::Current().MsgBox(QStringLiteral("Please stop the crawler first.\n\nWhile the crawler "
                                              "is downloading data, the window can't be closed."));

@@ -20,14 +20,15 @@ class QVLinkFinder;
 class WindowLayout;
 
 // The Site Crawler window: the user types a start page, chooses a scope and starts a crawl;
-// the crawler thread writes its progress into the window's texts and lists every media link
-// that it finds. A double-click opens a found link in the browser; "Download" (or the menu
-// command "Download media...") hands all found links to a new main window.
+// the crawler thread tells it its progress and every media link that it finds. A double-click
+// opens a found link in the browser; "Download" (or the menu command "Download media...")
+// hands all found links to a new main window.
 //
-// The crawl state is the caption of StartButton: "Start" while idle, "Stop" while a crawl
-// runs, "Wait..." after a stop was asked for and before the crawl has ended. The window
-// refuses to close unless it reads "Start". Every window is made anew, shows itself when made
-// and deletes itself when it closes; nobody keeps a reference.
+// The window keeps its crawl state (CrawlState) and shows it as the caption of StartButton:
+// "Start" while idle, "Stop" while a crawl runs, "Wait..." after a stop was asked for and
+// before the crawl has ended. The window refuses to close unless it is idle. Every window is
+// made anew, shows itself when made and deletes itself when it closes; nobody keeps a
+// reference.
 class DiscoverWindow final : public QMainWindow, public DiscoverWindowInterface
 {
     Q_OBJECT
@@ -37,13 +38,26 @@ public:
     DiscoverWindow();
     ~DiscoverWindow() override;
 
-    // Starts a new crawl when StartButton reads "Start" (only a beep while URLField is
-    // empty), otherwise asks the running crawl to stop. Returns at once in both cases.
+    enum class CrawlState { Idle, Crawling, Stopping };
+
+    // Starts a new crawl while idle (only a beep while URLField is empty), otherwise asks the
+    // running crawl to stop. Returns at once in both cases.
     void HandleStartStop();
+    CrawlState State() const { return myState; }
+
+    // What the crawler tells the window.
+    void ShowCrawling(bool crawling) override;
+    // The two texts show what they are given in single quotes.
+    void ShowCurrentPage(const QString &text) override;
+    void ShowInnerLink(const QString &text) override;
+    void ShowProgress(qsizetype mediaLinks, qsizetype waitingPages) override;
     // Appends a non-empty link to LinkListBox and enables DownloadButton. Rows are added in
     // batches a few times a second and when the crawl ends, so that a list of thousands of
     // links is laid out a few times rather than once per link.
     void AddToListbox(const QString &link) override;
+    // StartButton reads "Start" again, enabled, with the scope enabled and the busy
+    // indicator hidden.
+    void CrawlEnded() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +86,7 @@ private:
     void EnableMenuItems(MenuBar1 &bar);
     void startCrawl();
     void requestStop();
+    void setState(CrawlState state);
     void listPendingLinks();
 
     QVEditField *URLField = nullptr;
@@ -85,6 +100,7 @@ private:
     QComboBox *LocalityOptionControl = nullptr;
     std::unique_ptr<QVLinkFinder, FinderRelease> myLinkFinder;
     std::int32_t myLocalitySetting = 0;
+    CrawlState myState = CrawlState::Idle;
     QStringList myPendingLinks;
     QTimer myListing;
 };

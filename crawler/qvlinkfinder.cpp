@@ -9,7 +9,7 @@
 #include "crawler/discoverwindowinterface.h"
 #include "crawler/linkresolution.h"
 #include "crawler/pagetext.h"
-#include "download/downloadworker.h"
+#include "foundation/programuseragent.h"
 #include "platform/httpsocket.h"
 #include "platform/md5.h"
 #include "platform/prompts.h"
@@ -86,6 +86,12 @@ QVLinkFinder::~QVLinkFinder() = default;
 void QVLinkFinder::SetParentWindow(DiscoverWindowInterface *window)
 {
     myDiscoverWindow = dynamic_cast<QObject *>(window);
+    myWindowInterface = myDiscoverWindow ? window : nullptr;
+}
+
+DiscoverWindowInterface *QVLinkFinder::parentWindow() const
+{
+    return myDiscoverWindow ? myWindowInterface : nullptr;
 }
 
 // The start page is fetched without dot segments, like every page found later, so that a
@@ -128,7 +134,7 @@ QCoro::Task<> QVLinkFinder::Run()
 void QVLinkFinder::setUpHTTP()
 {
     myHTTP = std::make_unique<HTTPSocket>();
-    const QByteArray agent = DownloadWorker::UserAgent();
+    const QByteArray agent = ProgramUserAgent();
     myHTTP->setRequestHeader("User-Agent", agent);
 }
 
@@ -267,7 +273,7 @@ void QVLinkFinder::addMediaLink(const QString &link)
     if (allLinks.HasKey(link))
         return;
     allLinks.SetValue(link, QString());
-    if (auto *window = dynamic_cast<DiscoverWindowInterface *>(myDiscoverWindow.data()))
+    if (DiscoverWindowInterface *window = parentWindow())
         window->AddToListbox(link);
     refreshCounterSoon();
 }
@@ -303,40 +309,30 @@ void QVLinkFinder::MoveToGorvin() const
 
 void QVLinkFinder::FillCounterInfoField()
 {
-    setControl("CounterInfoField", "text",
-        QStringLiteral("%1 images found, %2 pages waiting")
-            .arg(allLinks.Count())
-            .arg(myWaitingURLQueue.size()));
+    if (DiscoverWindowInterface *window = parentWindow())
+        window->ShowProgress(allLinks.Count(), myWaitingURLQueue.size());
 }
 
 void QVLinkFinder::SetStartButtonToStart()
 {
-    setControl("StartButton", "text", QStringLiteral("Start"));
-    setControl("StartButton", "enabled", true);
-    setControl("LocalityOptionControl", "enabled", true);
-    setControl("MainChasingArrows", "visible", false);
+    if (DiscoverWindowInterface *window = parentWindow())
+        window->CrawlEnded();
 }
 
 void QVLinkFinder::SetChasingArrowsState(bool visible)
 {
-    setControl("MainChasingArrows", "visible", visible);
+    if (DiscoverWindowInterface *window = parentWindow())
+        window->ShowCrawling(visible);
 }
 
 void QVLinkFinder::SetCurrentURLField(const QString &text)
 {
-    setControl("CurrentURLField", "text", QLatin1Char('\'') + text + QLatin1Char('\''));
+    if (DiscoverWindowInterface *window = parentWindow())
+        window->ShowCurrentPage(text);
 }
 
 void QVLinkFinder::SetInnerURLField(const QString &text)
 {
-    setControl("InnerURLField", "text", QLatin1Char('\'') + text + QLatin1Char('\''));
-}
-
-// Found by name at every use: the window may lack the control, or be gone.
-void QVLinkFinder::setControl(const char *name, const char *property, const QVariant &value)
-{
-    if (!myDiscoverWindow)
-        return;
-    if (QObject *control = myDiscoverWindow->findChild<QObject *>(QLatin1String(name)))
-        control->setProperty(property, value);
+    if (DiscoverWindowInterface *window = parentWindow())
+        window->ShowInnerLink(text);
 }

@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
-#include <QVariant>
 
 #include "platform/cothread.h"
 #include "platform/dictionary.h"
@@ -23,9 +22,9 @@ class QUrl;
 
 // The site crawler: one crawl from a start page, breadth-first. It scans each page's text
 // for links, collects the links that name pictures or PDF documents (media links), follows
-// the links that name HTML pages within its scope, and writes its progress into the controls
-// of its Site Crawler window. Links that show neither kind by name are probed with HEAD.
-// Only http links are followed or listed. Found links are resolved without dot segments, so
+// the links that name HTML pages within its scope, and tells its Site Crawler window of its
+// progress through DiscoverWindowInterface. Links that show neither kind by name are probed with
+// HEAD. Only http links are followed or listed. Found links are resolved without dot segments, so
 // each page is fetched and each media link listed once however many routes lead to it.
 //
 // The window makes one for every crawl: SetParentWindow, SetInitialURL, SetLocality, Start.
@@ -103,14 +102,16 @@ private:
     void SetChasingArrowsState(bool visible);
     void SetCurrentURLField(const QString &text);
     void SetInnerURLField(const QString &text);
-    void setControl(const char *name, const char *property, const QVariant &value);
+    DiscoverWindowInterface *parentWindow() const;
 
     QStringList myWaitingURLQueue;
     bool myDoTerminate = false;
     std::unique_ptr<HTTPSocket> myHTTP;
     QSet<QByteArray> myVisitedHashDict;
     Dictionary allLinks;
+    // A back reference: the object watches that the window still exists.
     QPointer<QObject> myDiscoverWindow;
+    DiscoverWindowInterface *myWindowInterface = nullptr;
     QString myRootURL;
     // Of the start link, read once for the scope tests.
     QString myRootHost;

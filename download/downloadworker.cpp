@@ -11,8 +11,7 @@
 #include "download/downloadsettings.h"
 #include "download/picturetest.h"
 #include "download/qvgorvinmanager.h"
-#include "foundation/appversion.h"
-#include "foundation/makerserver.h"
+#include "foundation/programuseragent.h"
 #include "platform/folderitem.h"
 #include "platform/httpsocket.h"
 #include "platform/typedlink.h"
@@ -35,17 +34,6 @@ DownloadWorker::DownloadWorker(QVGorvinManager &manager)
 
 DownloadWorker::~DownloadWorker() = default;
 
-// A refused server setting leaves the information page out rather than naming another.
-QByteArray DownloadWorker::UserAgent()
-{
-    const QUrl page = MakerServer::Link(QStringLiteral("/harrowin/bot.html"));
-    const QString information
-        = page.isEmpty() ? QString() : QStringLiteral("; +") + page.toString();
-    return QStringLiteral("Mozilla/5.0 (compatible; Harrowin/%1%2)")
-        .arg(AppVersion::ShortVersion(), information)
-        .toUtf8();
-}
-
 QCoro::Task<> DownloadWorker::Run()
 {
     // A failure ends this worker alone: its cell keeps its last text, a file already made
@@ -63,7 +51,7 @@ QCoro::Task<> DownloadWorker::takeLinks()
 {
     // Values go into named locals here: g++ 12 mishandles some temporaries in coroutines.
     theSocket = std::make_unique<HTTPSocket>();
-    const QByteArray agent = UserAgent();
+    const QByteArray agent = ProgramUserAgent();
     theSocket->setRequestHeader("User-Agent", agent);
     co_await mySema.Signal();
     mySema.Release();

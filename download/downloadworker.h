@@ -42,9 +42,6 @@ public:
     // link, so no worker gets ahead before all are started.
     Semaphore &StartBarrier() { return mySema; }
 
-    // The User-Agent of every fetch: the program, its version and its information page.
-    static QByteArray UserAgent();
-
 protected:
     QCoro::Task<> Run() override;
 

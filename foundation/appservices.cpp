@@ -13,6 +13,11 @@ void AppServices::ShowError(const QString &reason, const QString &explanation)
     SystemLog::Write(1, reason + QLatin1Char(' ') + explanation);
 }
 
+bool AppServices::HasMenuBar() const
+{
+    return false;
+}
+
 AppServices *App()
 {
     return theApp;

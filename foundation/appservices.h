@@ -26,6 +26,8 @@ public:
     // Tells the person that something went badly wrong, in the error window; a program
     // object without windows writes the two texts to the system log.
     virtual void ShowError(const QString &reason, const QString &explanation);
+    // Whether the application has its menu bar; a program object without windows has none.
+    virtual bool HasMenuBar() const;
 };
 
 // The one application object, or nil before start-up has registered it.

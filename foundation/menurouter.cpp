@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDebug>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
@@ -13,6 +12,7 @@
 #include "foundation/menuhandlers.h"
 #include "foundation/standardediting.h"
 #include "platform/prompts.h"
+#include "platform/unhandledfailure.h"
 
 namespace {
 
@@ -36,15 +36,14 @@ MenuRouter::MenuRouter(MenuBar1 &bar, FrontWindowTracker &tracker, QObject *pare
     Refresh();
 }
 
-void MenuRouter::SetApplication(MenuHandlers *handlers, ExceptionHandler unhandled)
+void MenuRouter::SetApplication(MenuHandlers *handlers)
 {
     myAppHandlers = handlers;
-    myUnhandled = std::move(unhandled);
 }
 
 void MenuRouter::Refresh()
 {
-    guarded([this] { refreshNow(); });
+    RunGuarded([this] { refreshNow(); });
 }
 
 void MenuRouter::Watch(QMenu *menu)
@@ -68,7 +67,7 @@ bool MenuRouter::eventFilter(QObject *, QEvent *event)
 
 void MenuRouter::dispatch(const QString &itemName)
 {
-    guarded([&] {
+    RunGuarded([&] {
         MenuHandlers *front = frontHandlers();
         if (front && front->Invoke(itemName))
             return;
@@ -189,18 +188,4 @@ const MenuItem *MenuRouter::enabledItemOfKey(const QEvent *event) const
             return item.get();
     }
     return nullptr;
-}
-
-// Handlers and enabling hooks run from Qt's event dispatch, which no exception may cross.
-template <typename Body> void MenuRouter::guarded(Body body)
-{
-    try {
-        body();
-    } catch (...) {
-        if (!myUnhandled) {
-            qCritical("A menu command failed and no application object takes the failure");
-            std::terminate();
-        }
-        myUnhandled(std::current_exception());
-    }
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <exception>
-#include <functional>
-
 #include <QObject>
 #include <QPointer>
 
@@ -25,13 +22,11 @@ class MenuRouter final : public QObject
     Q_DISABLE_COPY_MOVE(MenuRouter)
 
 public:
-    using ExceptionHandler = std::function<void(std::exception_ptr)>;
-
     MenuRouter(MenuBar1 &bar, FrontWindowTracker &tracker, QObject *parent);
 
-    // The application object's handlers, served after the front window's, and where an
-    // exception from a handler or an enabling hook goes (without one, the program ends).
-    void SetApplication(MenuHandlers *handlers, ExceptionHandler unhandled);
+    // The application object's handlers, served after the front window's. An exception
+    // from a handler or an enabling hook is reported as a failure that nothing handled.
+    void SetApplication(MenuHandlers *handlers);
 
     // Recomputes enabling, check marks and captions now.
     void Refresh();
@@ -53,10 +48,8 @@ private:
     QWidget *editTarget() const;
     bool isItemKey(const QEvent *event) const;
     const MenuItem *enabledItemOfKey(const QEvent *event) const;
-    template <typename Body> void guarded(Body body);
 
     MenuBar1 &myBar;
     FrontWindowTracker &myTracker;
     QPointer<MenuHandlers> myAppHandlers;
-    ExceptionHandler myUnhandled;
 };

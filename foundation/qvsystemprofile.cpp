@@ -14,6 +14,7 @@
 #include <QNetworkInterface>
 #include <QSysInfo>
 
+#include "foundation/appservices.h"
 #include "foundation/appversion.h"
 
 namespace QVTools {
@@ -57,6 +58,15 @@ std::optional<qint64> residentBytes()
     return pages * sysconf(_SC_PAGESIZE);
 }
 
+// Every object in the tree under the root, the root not counted.
+qsizetype objectsUnder(const QObject *root)
+{
+    qsizetype count = 0;
+    for (const QObject *child : root->children())
+        count += 1 + objectsUnder(child);
+    return count;
+}
+
 // The terminal devices that a driver serves: serial hardware, not consoles or pseudo
 // terminals.
 int serialPortCount()
@@ -80,20 +90,20 @@ int pppStatus()
     return 0;
 }
 
+// qGuiApp would take a bare QCoreApplication (a program without windows) for a GUI one.
 int keyboardScript()
 {
-    if (qGuiApp && qGuiApp->inputMethod())
-        return static_cast<int>(qGuiApp->inputMethod()->locale().script());
+    const auto *gui = qobject_cast<const QGuiApplication *>(QCoreApplication::instance());
+    if (gui && gui->inputMethod())
+        return static_cast<int>(gui->inputMethod()->locale().script());
     return static_cast<int>(QLocale::system().script());
 }
 
 void addApplication(ProfileText &profile)
 {
     const QFileInfo executable(QCoreApplication::applicationFilePath());
-    const QCoreApplication *application = QCoreApplication::instance();
-    const bool hasMenuBar = application
-        && application->findChild<QObject *>(
-            QStringLiteral("MenuBar1"), Qt::FindDirectChildrenOnly);
+    const AppServices *app = App();
+    const bool hasMenuBar = app && app->HasMenuBar();
     profile.Section(QStringLiteral("- Application specific"));
     profile.Line(QStringLiteral("Version %1.%2 [ BV : %3, NV : %4, SC : %5 ]")
                      .arg(AppVersion::MajorVersion)
@@ -124,7 +134,7 @@ void addRuntime(ProfileText &profile)
         profile.Line(QStringLiteral("Runtime  : Not defined"));
         return;
     }
-    const qsizetype objects = application->findChildren<QObject *>().size() + 1;
+    const qsizetype objects = objectsUnder(application) + 1;
     profile.Line(QStringLiteral("Object Count: ") + QString::number(objects));
     profile.Line(QStringLiteral("Memory Used: ") + groupedThousands(*memory));
 }

@@ -12,8 +12,8 @@
 #include "mainwindow/tabpanel.h"
 #include "platform/exceptions.h"
 #include "platform/singleinstance.h"
+#include "platform/unhandledfailure.h"
 #include "platform/value.h"
-#include "views/runguarded.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "mainwindow/slideshowwindow.h"
 #include "platform/folderitem.h"
 #include "platform/prompts.h"
-#include "views/runguarded.h"
+#include "platform/unhandledfailure.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "mainwindow/picturefile.h"
 #include "mainwindow/qvsgraphics.h"
 #include "platform/folderitem.h"
-#include "views/runguarded.h"
+#include "platform/unhandledfailure.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "online/macpadversionchecksocket.h"
 #include "platform/prompts.h"
 #include "platform/singleinstance.h"
-#include "views/runguarded.h"
+#include "platform/unhandledfailure.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "foundation/windowlayout.h"
 #include "platform/prompts.h"
-#include "views/runguarded.h"
+#include "platform/unhandledfailure.h"
 
 ReportWindow::ReportWindow(const char *objectName, const QString &title)
 {

@@ -8,13 +8,9 @@
 
 #include <qcoro/qcorotimer.h>
 
-namespace {
+#include "platform/unhandledfailure.h"
 
-CoThread::ExceptionHandler &exceptionHandler()
-{
-    static CoThread::ExceptionHandler handler;
-    return handler;
-}
+namespace {
 
 // Resumes the awaiting coroutine from a queued call, behind every event already posted.
 struct NextTurn
@@ -22,14 +18,17 @@ struct NextTurn
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter) const
     {
-        QMetaObject::invokeMethod(qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
     void await_resume() const noexcept { }
 };
 
 } // namespace
 
-CoThread::CoThread(QObject *parent) : QObject(parent) { }
+CoThread::CoThread(QObject *parent)
+    : QObject(parent)
+{ }
 
 CoThread::~CoThread()
 {
@@ -58,15 +57,7 @@ QCoro::Task<> CoThread::execute()
 
 void CoThread::UnhandledException(std::exception_ptr exception)
 {
-    if (exceptionHandler())
-        exceptionHandler()(exception);
-    else
-        qWarning("An exception escaped a thread body");
-}
-
-CoThread::ExceptionHandler CoThread::SetExceptionHandler(ExceptionHandler handler)
-{
-    return std::exchange(exceptionHandler(), std::move(handler));
+    UnhandledFailure::Report(exception);
 }
 
 QCoro::Task<> yieldNow()

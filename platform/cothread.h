@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <exception>
-#include <functional>
 
 #include <QObject>
 
@@ -28,11 +27,6 @@ public:
     void Start();
     bool IsRunning() const { return myRunning; }
 
-    // Where an exception that escapes a thread body goes unless the thread handles it
-    // itself (see UnhandledException). The application routes it to its own handler.
-    using ExceptionHandler = std::function<void(std::exception_ptr)>;
-    static ExceptionHandler SetExceptionHandler(ExceptionHandler handler);
-
 Q_SIGNALS:
     // Emitted once at the end of every run, after IsRunning has turned false.
     void Finished();
@@ -40,7 +34,9 @@ Q_SIGNALS:
 protected:
     // The thread's body.
     virtual QCoro::Task<> Run() = 0;
-    // Receives an exception that escaped Run; by default it goes to the exception handler.
+    // Receives an exception that escaped Run, before Finished; by default it is reported at
+    // once as a failure that nothing handled (platform/unhandledfailure.h). The body has
+    // unwound by then, so a handler that shows a message runs no nested loop inside it.
     virtual void UnhandledException(std::exception_ptr exception);
 
 private:

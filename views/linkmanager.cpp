@@ -13,12 +13,12 @@
 #include "linkstore/qvmodeldb_gorvin.h"
 #include "platform/prompts.h"
 #include "platform/singleinstance.h"
+#include "platform/unhandledfailure.h"
 #include "views/linkcellpainter.h"
 #include "views/qvbevelbutton.h"
 #include "views/qveditfield.h"
 #include "views/qvlistbox.h"
 #include "views/qvstatictext.h"
-#include "views/runguarded.h"
 
 namespace {
 

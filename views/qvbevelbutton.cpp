@@ -1,7 +1,7 @@
 #include "views/qvbevelbutton.h"
 
+#include "platform/unhandledfailure.h"
 #include "views/qvactiontarget.h"
-#include "views/runguarded.h"
 
 QVBevelButton::QVBevelButton(QWidget *parent)
     : QPushButton(parent)

@@ -1,6 +1,6 @@
 #include "views/qvcheckbox.h"
 
-#include "views/runguarded.h"
+#include "platform/unhandledfailure.h"
 
 QVCheckBox::QVCheckBox(QWidget *parent)
     : QVSlaveControl(parent)

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 #include "foundation/qvstandardevent.h"
-#include "views/runguarded.h"
+#include "platform/unhandledfailure.h"
 
 QVEditField::QVEditField(QWidget *parent)
     : QVSlaveControl(parent)

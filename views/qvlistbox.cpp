@@ -5,12 +5,12 @@
 
 #include "linkstore/qvmodel.h"
 #include "platform/exceptions.h"
+#include "platform/unhandledfailure.h"
 #include "views/qvbevelbutton.h"
 #include "views/qvcheckbox.h"
 #include "views/qveditfield.h"
 #include "views/qvpopupmenu.h"
 #include "views/qvstatictext.h"
-#include "views/runguarded.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "views/qvpopupmenu.h"
 
-#include "views/runguarded.h"
+#include "platform/unhandledfailure.h"
 
 QVPopupMenu::QVPopupMenu(QWidget *parent)
     : QVSlaveControl(parent)

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 #include "platform/prompts.h"
-#include "views/runguarded.h"
+#include "platform/unhandledfailure.h"
 
 QVStaticText::QVStaticText(QWidget *parent)
     : QVSlaveControl(parent)

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -11,7 +13,9 @@
 #include "foundation/qvglobals.h"
 #include "foundation/qvlogmanager.h"
 #include "online/sendbugreport.h"
+#include "platform/cothread.h"
 #include "platform/exceptions.h"
+#include "platform/unhandledfailure.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
 
@@ -27,6 +31,8 @@ class RecordingStartup final : public Startup
 public:
     QStringList steps;
     QString failAt;
+    // Runs where the event loop would, with the application's handlers installed.
+    std::function<void()> inLoop;
 
 protected:
     void LoadPlugins() override { step("plugins"); }
@@ -50,6 +56,8 @@ protected:
     int RunEventLoop() override
     {
         step("loop");
+        if (inLoop)
+            inLoop();
         return 0;
     }
 
@@ -59,6 +67,17 @@ private:
         steps.append(name + (App() ? "+" : "-"));
         if (name == failAt)
             throw NilObjectException("step failed");
+    }
+};
+
+// A thread whose body fails before its first await, so inside Start.
+class FailingThread final : public CoThread
+{
+protected:
+    QCoro::Task<> Run() override
+    {
+        throw NilObjectException(QStringLiteral("thread"));
+        co_return;
     }
 };
 
@@ -76,14 +95,16 @@ TEST(Startup, RunsItsStepsInOrderAndRegistersTheAppBeforeHandlers)
     RecordingStartup startup;
     EXPECT_EQ(startup.Run(), 0);
     EXPECT_EQ(startup.steps,
-              QStringList({ "plugins-", "types-", "app-", "menus+", "open+", "window+", "loop+" }));
+        QStringList({ "plugins-", "types-", "app-", "menus+", "open+", "window+", "loop+" }));
     EXPECT_EQ(App(), startup.app());
+    EXPECT_TRUE(App()->HasMenuBar());
     ASSERT_NE(startup.app()->theLogManager(), nullptr);
     EXPECT_TRUE(startup.app()->theLogManager()->IsEnabled());
     // Opening the application made the preferences and wrote their file.
     ASSERT_NE(QVGlobals::GetPreferences(), nullptr);
-    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                  + "/com.quorvel.Harrowin.plist"));
+    EXPECT_TRUE(
+        QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + "/com.quorvel.Harrowin.plist"));
     EXPECT_EQ(FileTypes::Find("special/any")->MacType, "????");
     EXPECT_EQ(FileTypes::pApplicationHrbase->Extensions, QStringList(".qvHR"));
     EXPECT_TRUE(prompts.log.isEmpty());
@@ -103,6 +124,29 @@ TEST(Startup, AFailingStepEndsThroughTheUnhandledPathWithMinusOne)
         ASSERT_GE(failed, 0);
         const QStringList after = step == "types" ? QStringList() : QStringList("loop+");
         EXPECT_EQ(startup.steps.mid(failed + 1), after);
+    }
+}
+
+// A failure in a slot or a thread body is told while the place that failed is still on the
+// stack, not a turn of the event loop later, when the window that failed may have moved on.
+TEST(Startup, AFailureInASlotOrAThreadIsToldAtOnce)
+{
+    const std::pair<QString, std::function<void()>> places[] = {
+        { "slot", [] { RunGuarded([] { throw NilObjectException(QStringLiteral("slot")); }); } },
+        { "thread", [] { FailingThread().Start(); } },
+    };
+    for (const auto &[place, fail] : places) {
+        SCOPED_TRACE(place.toStdString());
+        RecordingPrompts prompts;
+        RecordingStartup startup;
+        QStringList toldAtOnce;
+        startup.inLoop = [&, fail = fail] {
+            fail();
+            toldAtOnce = prompts.log;
+        };
+        startup.Run();
+        EXPECT_EQ(toldAtOnce, QStringList(severeError));
+        delete SendBugReport::Get();
     }
 }
 
@@ -136,8 +180,8 @@ TEST(HarrowinApp, InitWithoutALogManagerTellsAndQuitsWithAFailureCode)
     RecordingPrompts prompts;
     FailingLogApp app;
     app.Open();
-    EXPECT_EQ(prompts.log,
-              QStringList({ "MsgBox: Problem launching application [E-S-1]", "Quit: 1" }));
+    EXPECT_EQ(
+        prompts.log, QStringList({ "MsgBox: Problem launching application [E-S-1]", "Quit: 1" }));
     EXPECT_EQ(app.theLogManager(), nullptr);
 }
 
@@ -150,7 +194,8 @@ TEST(HarrowinApp, UnhandledExceptionFillsTheBugReportAndQuitsWhenItCloses)
         QString message;
     };
     const Case cases[] = {
-        { std::make_exception_ptr(KeyNotFoundException("no such key", 12)), "12", "'no such key'[KNFE]" },
+        { std::make_exception_ptr(KeyNotFoundException("no such key", 12)), "12",
+            "'no such key'[KNFE]" },
         { std::make_exception_ptr(std::runtime_error("standard")), "0", "'standard'[GE]" },
         { std::make_exception_ptr(42), "0", "''[GE]" },
         { {}, "0", "''[GE]" },

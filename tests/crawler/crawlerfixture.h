@@ -9,75 +9,51 @@
 
 namespace crawlertest {
 
-// A control of the window as the crawler writes it: every change is kept in order, as
-// "text <value>", "enabled", "disabled", "shown" or "hidden".
-class RecordingControl final : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString text READ text WRITE setText)
-    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled)
-    Q_PROPERTY(bool visible READ isVisible WRITE setVisible)
-
-public:
-    RecordingControl(const char *name, QObject *window)
-        : QObject(window)
-    {
-        setObjectName(QLatin1String(name));
-    }
-
-    QString text() const { return myText; }
-    void setText(const QString &text)
-    {
-        myText = text;
-        history.append(QStringLiteral("text ") + text);
-    }
-    bool isEnabled() const { return myEnabled; }
-    void setEnabled(bool enabled)
-    {
-        myEnabled = enabled;
-        history.append(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-    }
-    bool isVisible() const { return myVisible; }
-    void setVisible(bool visible)
-    {
-        myVisible = visible;
-        history.append(visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
-    }
-
-    QStringList history;
-
-private:
-    QString myText;
-    bool myEnabled = false;
-    bool myVisible = false;
-};
-
-// The Site Crawler window as the crawler sees it.
+// The Site Crawler window as the crawler sees it: what it is told, in order, as lines of
+// "crawling", "idle", "current <text>", "inner <text>", "progress <links> <pages>" and
+// "ended"; found links go to their own list.
 class FakeDiscoverWindow final : public QObject, public DiscoverWindowInterface
 {
     Q_OBJECT
 
 public:
-    FakeDiscoverWindow()
+    void ShowCrawling(bool crawling) override
     {
-        for (const char *name : { "StartButton", "LocalityOptionControl", "MainChasingArrows",
-                 "CurrentURLField", "InnerURLField", "CounterInfoField" })
-            new RecordingControl(name, this);
+        told.append(crawling ? QStringLiteral("crawling") : QStringLiteral("idle"));
     }
-
+    void ShowCurrentPage(const QString &text) override { told.append("current " + text); }
+    void ShowInnerLink(const QString &text) override { told.append("inner " + text); }
+    void ShowProgress(qsizetype mediaLinks, qsizetype waitingPages) override
+    {
+        progress = QStringLiteral("%1 %2").arg(mediaLinks).arg(waitingPages);
+        told.append("progress " + progress);
+    }
     void AddToListbox(const QString &link) override
     {
         listed.append(link);
         if (onAdd)
             onAdd();
     }
+    void CrawlEnded() override { told.append(QStringLiteral("ended")); }
 
-    RecordingControl &control(const char *name) const
+    // What the lines of one kind carried, in order ("current" gives the texts of the current
+    // page); the states and "ended" give themselves.
+    QStringList toldOf(const QString &kind) const
     {
-        return *findChild<RecordingControl *>(QLatin1String(name));
+        QStringList carried;
+        for (const QString &line : told) {
+            if (line == kind)
+                carried.append(line);
+            else if (line.startsWith(kind + ' '))
+                carried.append(line.mid(kind.size() + 1));
+        }
+        return carried;
     }
 
+    QStringList told;
     QStringList listed;
+    // The last counts, as "<links> <pages>".
+    QString progress;
     std::function<void()> onAdd;
 };
 

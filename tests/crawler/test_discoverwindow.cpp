@@ -13,10 +13,10 @@
 #include "crawler/qvlinkfinder.h"
 #include "foundation/menubar1.h"
 #include "foundation/menurouter.h"
-#include "tests/download/downloadfixture.h"
 #include "tests/foundation/menutesting.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 #include "views/qveditfield.h"
 
@@ -68,7 +68,8 @@ protected:
     // sleep between any two of them.
     void waitForIdle()
     {
-        downloadtest::runUntil([this] { return startButton->text() == "Start"; });
+        testsupport::runUntil(
+            [this] { return window->State() == DiscoverWindow::CrawlState::Idle; });
     }
 
     static MenuItem &item(const char *name) { return MenuBar1::Get()->Item(QLatin1String(name)); }

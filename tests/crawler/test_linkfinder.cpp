@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "crawler/qvlinkfinder.h"
-#include "download/downloadworker.h"
+#include "foundation/programuseragent.h"
 #include "tests/crawler/crawlerfixture.h"
-#include "tests/download/downloadfixture.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 
 using namespace crawlertest;
@@ -56,7 +56,7 @@ protected:
         finder.SetLocality(scope);
         finder.SetLimits(limits);
         finder.Start();
-        downloadtest::runUntil([this] { return !finder.IsRunning(); });
+        testsupport::runUntil([this] { return !finder.IsRunning(); });
     }
 
     QStringList requested(const char *method) const
@@ -69,7 +69,7 @@ protected:
         return targets;
     }
 
-    QString counter() const { return window.control("CounterInfoField").text(); }
+    QString counter() const { return window.progress; }
 
     TestHttpServer server;
     FakeDiscoverWindow window;
@@ -119,22 +119,20 @@ TEST_F(Crawl, CollectsMediaByNameAndByContentTypeAndFollowsPagesOnce)
     EXPECT_EQ(requested("HEAD"),
         QStringList({ "/photo.php?id=1", "/gif.php", "/doc", "/list.cgi", "/typed.cgi" }));
     for (const TestHttpServer::Request &request : server.requests())
-        EXPECT_EQ(request.header("User-Agent"), DownloadWorker::UserAgent());
+        EXPECT_EQ(request.header("User-Agent"), ProgramUserAgent());
 
-    const QStringList counts = window.control("CounterInfoField").history;
-    EXPECT_TRUE(counts.contains("text 8 images found, 3 pages waiting"))
-        << counts.join('\n').toStdString();
-    EXPECT_EQ(counter(), "10 images found, 0 pages waiting");
-    const QStringList current = window.control("CurrentURLField").history;
-    EXPECT_EQ(current.first(), "text '" + link("/index.html") + "'");
-    EXPECT_TRUE(current.contains("text 'URL? http:files://w'"));
-    const QStringList inner = window.control("InnerURLField").history;
-    EXPECT_EQ(inner.mid(0, 2),
-        QStringList({ "text 'searching'", "text '" + link("/photo.php?id=1") + "'" }));
+    const QStringList counts = window.toldOf("progress");
+    EXPECT_TRUE(counts.contains("8 3")) << counts.join('\n').toStdString();
+    EXPECT_EQ(counter(), "10 0");
+    const QStringList current = window.toldOf("current");
+    EXPECT_EQ(current.first(), link("/index.html"));
+    EXPECT_TRUE(current.contains("URL? http:files://w"));
     EXPECT_EQ(
-        window.control("MainChasingArrows").history, QStringList({ "shown", "hidden", "hidden" }));
-    EXPECT_EQ(window.control("StartButton").history, QStringList({ "text Start", "enabled" }));
-    EXPECT_EQ(window.control("LocalityOptionControl").history, QStringList({ "enabled" }));
+        window.toldOf("inner").mid(0, 2), QStringList({ "searching", link("/photo.php?id=1") }));
+    // Busy from the first page on; the end puts the window back, and the indicator stays off.
+    EXPECT_EQ(window.told.first(), "crawling");
+    EXPECT_EQ(window.told.mid(window.told.size() - 2), QStringList({ "ended", "idle" }));
+    EXPECT_EQ(window.toldOf("ended").size(), 1);
 }
 
 TEST_F(Crawl, FollowsAndListsOnlyWhatIsInScope)
@@ -213,11 +211,13 @@ TEST_F(Crawl, StartLinkIsFetchedWhateverItNamesAndAnEmptyOneEndsAtOnce)
     EXPECT_EQ(window.listed, QStringList({ link("/in-a-picture.png") }));
 
     window.listed.clear();
+    window.told.clear();
     crawl(QString());
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(window.listed.isEmpty());
-    EXPECT_EQ(counter(), "0 images found, 0 pages waiting");
-    EXPECT_EQ(window.control("StartButton").text(), "Start");
+    EXPECT_EQ(counter(), "0 0");
+    EXPECT_EQ(window.told.last(), "idle");
+    EXPECT_EQ(window.toldOf("ended").size(), 1);
 }
 
 TEST_F(Crawl, AStopDropsTheRestOfThePageAndEndsTheCrawl)
@@ -231,9 +231,8 @@ TEST_F(Crawl, AStopDropsTheRestOfThePageAndEndsTheCrawl)
 
     EXPECT_EQ(window.listed, QStringList({ link("/p0.png") }));
     EXPECT_EQ(requested("GET"), QStringList({ "/index.html" }));
-    EXPECT_EQ(counter(), "1 images found, 0 pages waiting");
-    EXPECT_EQ(window.control("StartButton").history, QStringList({ "text Start", "enabled" }));
-    EXPECT_FALSE(window.control("MainChasingArrows").isVisible());
+    EXPECT_EQ(counter(), "1 0");
+    EXPECT_EQ(window.told.mid(window.told.size() - 2), QStringList({ "ended", "idle" }));
 }
 
 // Found links go to a new main window, blanks as "%20"; nothing goes when none was found.
@@ -340,7 +339,7 @@ TEST_F(Crawl, ADotSegmentCycleEndsWithEachPageAndPictureOnce)
 
     EXPECT_EQ(requested("GET"), QStringList({ "/a/index.html", "/b/page.html" }));
     EXPECT_EQ(window.listed, expected);
-    EXPECT_EQ(counter(), "20 images found, 0 pages waiting");
+    EXPECT_EQ(counter(), "20 0");
     finder.MoveToGorvin();
     ASSERT_EQ(handedOver.size(), 1);
     EXPECT_EQ(handedOver.first(), expected);
@@ -373,10 +372,9 @@ TEST_F(Crawl, CountsFoundLinksWhileAPageIsStillBeingScanned)
     finder.SetInitialURL(link("/index.html"));
     finder.SetLimits(limits);
     finder.Start();
-    EXPECT_TRUE(
-        QTest::qWaitFor([this] { return counter() == "2 images found, 1 pages waiting"; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return counter() == "2 1"; }, 10000))
         << counter().toStdString();
     EXPECT_TRUE(finder.IsRunning());
-    downloadtest::runUntil([this] { return !finder.IsRunning(); });
-    EXPECT_EQ(counter(), "3 images found, 0 pages waiting");
+    testsupport::runUntil([this] { return !finder.IsRunning(); });
+    EXPECT_EQ(counter(), "3 0");
 }

@@ -30,17 +30,8 @@ namespace downloadtest {
 
 using namespace std::chrono_literals;
 
-// Resumes once the condition holds, looking again every few milliseconds.
-inline QCoro::Task<> waitUntil(std::function<bool()> done)
-{
-    while (!done())
-        co_await sleepFor(2ms);
-}
-
-inline void runUntil(std::function<bool()> done, std::chrono::milliseconds watchdog = 20s)
-{
-    testsupport::runTask(waitUntil(std::move(done)), watchdog);
-}
+using testsupport::runUntil;
+using testsupport::waitUntil;
 
 // Runs the action from inside the event loop, as a menu command or a click does: a widget
 // closed from outside any event loop would be deleted only when the outermost loop returns.

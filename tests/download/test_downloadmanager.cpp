@@ -8,8 +8,7 @@
 #include "download/downloadsettings.h"
 #include "download/downloadworker.h"
 #include "download/qvgorvinmanager.h"
-#include "foundation/appversion.h"
-#include "foundation/makerserver.h"
+#include "foundation/programuseragent.h"
 #include "foundation/qvapppreferences.h"
 #include "foundation/qvglobals.h"
 #include "platform/value.h"
@@ -33,7 +32,7 @@ TEST_F(DownloadRun, KeepsPicturesOnlyAndReportsEachMarkInOrder)
     EXPECT_EQ(fetched(),
         QStringList({ "/p0.png", "/p1.png", "/p2.png", "/p3.png", "/p4.png", "/p5.png", "/p6.png",
             "/p7.png", "/p8.png", "/p9.png" }));
-    EXPECT_EQ(server.requests().at(0).header("User-Agent"), DownloadWorker::UserAgent());
+    EXPECT_EQ(server.requests().at(0).header("User-Agent"), ProgramUserAgent());
     // Kept pictures are left as downloaded; a failed fetch leaves what arrived.
     EXPECT_EQ(files(), QStringList({ "p0.png", "p4.png", "p5.png" }));
     EXPECT_EQ(contents("p0.png"), picture);
@@ -295,33 +294,6 @@ TEST_F(DownloadRun, InitializeMakesThePoolThatThePreferenceAsksFor)
 
     EXPECT_EQ(grid.cells.size(), 3u);
     EXPECT_EQ(grid.cells[2], QStringList({ "Idle... " }));
-}
-
-TEST(DownloadWorker, NamesTheProgramAndTheMakersInformationPage)
-{
-    qunsetenv("HARROWIN_SERVER");
-    EXPECT_EQ(DownloadWorker::UserAgent(),
-        "Mozilla/5.0 (compatible; Harrowin/" + AppVersion::ShortVersion().toUtf8()
-            + "; +http://www.quorvel.example/harrowin/bot.html)");
-    qputenv("HARROWIN_SERVER", "http://127.0.0.1:8080/");
-    EXPECT_EQ(MakerServer::Address(), QUrl("http://127.0.0.1:8080"));
-    EXPECT_EQ(MakerServer::Link("/emu.php"), QUrl("http://127.0.0.1:8080/emu.php"));
-    EXPECT_TRUE(
-        DownloadWorker::UserAgent().endsWith("; +http://127.0.0.1:8080/harrowin/bot.html)"));
-    // A setting that names no server is refused, never replaced by the built-in address.
-    for (const char *refused :
-        { "not a server", "127.0.0.1:19500", "ftp://127.0.0.1/", "http://" }) {
-        qputenv("HARROWIN_SERVER", refused);
-        EXPECT_TRUE(MakerServer::Address().isEmpty()) << refused;
-        EXPECT_TRUE(MakerServer::Link("/emu.php").isEmpty()) << refused;
-        EXPECT_EQ(MakerServer::SettingError(),
-            QStringLiteral("HARROWIN_SERVER is not an http or https link with a host: \"%1\"")
-                .arg(QLatin1String(refused)));
-        EXPECT_EQ(DownloadWorker::UserAgent(),
-            "Mozilla/5.0 (compatible; Harrowin/" + AppVersion::ShortVersion().toUtf8() + ")");
-    }
-    qunsetenv("HARROWIN_SERVER");
-    EXPECT_EQ(MakerServer::SettingError(), "");
 }
 
 // A body past the bound is junk that would fill the disk: the fetch fails there, its file

@@ -9,6 +9,7 @@
 #include "foundation/menubar1.h"
 #include "foundation/menuhandlers.h"
 #include "foundation/menurouter.h"
+#include "platform/unhandledfailure.h"
 
 // Shows a window and lets the front-window tracker and the menu router catch up.
 inline void bringToFront(QWidget &window)
@@ -23,7 +24,8 @@ inline void bringToFront(QWidget &window)
 class StubWindow final : public QMainWindow
 {
 public:
-    StubWindow(const QString &name, QStringList &journal) : myJournal(journal)
+    StubWindow(const QString &name, QStringList &journal)
+        : myJournal(journal)
     {
         setObjectName(name);
         MenuBar1::Get()->InstallOn(this);
@@ -44,12 +46,17 @@ private:
 class StubApplication final : public QObject
 {
 public:
-    explicit StubApplication(QStringList &journal) : myJournal(journal)
+    explicit StubApplication(QStringList &journal)
+        : myJournal(journal)
     {
-        MenuBar1::Get()->Router().SetApplication(&MenuHandlers::Of(this),
-                                                 [this](std::exception_ptr e) { failure = e; });
+        MenuBar1::Get()->Router().SetApplication(&MenuHandlers::Of(this));
+        UnhandledFailure::Install([this](std::exception_ptr e) { failure = e; });
     }
-    ~StubApplication() override { MenuBar1::Get()->Router().SetApplication(nullptr, {}); }
+    ~StubApplication() override
+    {
+        MenuBar1::Get()->Router().SetApplication(nullptr);
+        UnhandledFailure::Install({});
+    }
 
     void Serve(const QString &item)
     {

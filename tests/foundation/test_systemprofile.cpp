@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/appservices.h"
 #include "foundation/appversion.h"
 #include "foundation/qvsystemprofile.h"
 #include "tests/support/qtprinters.h"
@@ -43,7 +44,8 @@ QStringList expectedLines()
         "",
         "OS : .+",
         "Runtime Mode : ELF",
-        "Runtime Mode : Qt 6\\.\\d+\\.\\d+ \\(offscreen\\)",
+        // The platform of the windows; a test program of the engine has none.
+        "Runtime Mode : Qt 6\\.\\d+\\.\\d+ \\([a-z]*\\)",
         "Has GUI : Yes",
         "Keyboard Script : -?\\d+",
         "",
@@ -83,9 +85,20 @@ TEST(SystemProfile, HasItsSixSectionsWithTheirLabelsInOrder)
 
 TEST(SystemProfile, NamesTheMenuBarOnceTheApplicationHasOne)
 {
-    QObject menuBar(QCoreApplication::instance());
-    menuBar.setObjectName(QStringLiteral("MenuBar1"));
+    struct App final : AppServices
+    {
+        QString ApplicationName() const override { return {}; }
+        LinkSharing *myGorvinNet() const override { return nullptr; }
+        ActivityGrid *theWorkWindow() const override { return nullptr; }
+        void SetWorkWindow(QObject *) override { }
+        bool HasMenuBar() const override { return hasMenuBar; }
+        bool hasMenuBar = false;
+    } app;
+    RegisterApp(&app);
+    EXPECT_TRUE(QVTools::FillSystemData().contains("\nMenu Bar : Undefined\n"));
+    app.hasMenuBar = true;
     const QString profile = QVTools::FillSystemData();
+    RegisterApp(nullptr);
     EXPECT_TRUE(profile.contains("\nMenu Bar : Defined\n"));
     EXPECT_FALSE(profile.contains("Undefined"));
 }

@@ -10,6 +10,7 @@
 
 #include "platform/cothread.h"
 #include "platform/semaphore.h"
+#include "platform/unhandledfailure.h"
 #include "tests/support/runtask.h"
 
 namespace {
@@ -18,7 +19,9 @@ namespace {
 class LambdaThread final : public CoThread
 {
 public:
-    explicit LambdaThread(std::function<QCoro::Task<>()> body) : myBody(std::move(body)) { }
+    explicit LambdaThread(std::function<QCoro::Task<>()> body)
+        : myBody(std::move(body))
+    { }
 
 protected:
     QCoro::Task<> Run() override { co_await myBody(); }
@@ -56,8 +59,8 @@ TEST(CoThread, SwitchesOnlyAtAwaits)
     EXPECT_EQ(log, QStringList({ "x0a", "x0b", "y0a", "y0b" }));
     testsupport::runTask(waitUntil([&] { return !first.IsRunning() && !second.IsRunning(); }));
     EXPECT_EQ(log,
-              QStringList({ "x0a", "x0b", "y0a", "y0b", "x1a", "x1b", "y1a", "y1b", "x2a", "x2b",
-                            "y2a", "y2b" }));
+        QStringList({ "x0a", "x0b", "y0a", "y0b", "x1a", "x1b", "y1a", "y1b", "x2a", "x2b", "y2a",
+            "y2b" }));
 }
 
 TEST(Semaphore, ServesWaitersFirstInFirstOut)
@@ -119,7 +122,7 @@ TEST(Semaphore, StartBarrierHoldsEveryThreadUntilReleased)
 TEST(CoThread, ExceptionEndsTheBodyAndReachesTheHandler)
 {
     std::exception_ptr caught;
-    const auto previous = CoThread::SetExceptionHandler([&](std::exception_ptr e) { caught = e; });
+    const auto previous = UnhandledFailure::Install([&](std::exception_ptr e) { caught = e; });
     LambdaThread thread([]() -> QCoro::Task<> {
         co_await yieldNow();
         throw std::runtime_error("boom");
@@ -132,7 +135,7 @@ TEST(CoThread, ExceptionEndsTheBodyAndReachesTheHandler)
     EXPECT_EQ(finished.count(), 1);
     ASSERT_TRUE(caught);
     EXPECT_THROW(std::rethrow_exception(caught), std::runtime_error);
-    CoThread::SetExceptionHandler(previous);
+    UnhandledFailure::Install(previous);
 }
 
 TEST(CoThread, SleepLetsOthersRunAndLastsItsTime)

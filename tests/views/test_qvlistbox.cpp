@@ -3,8 +3,8 @@
 #include <QLabel>
 
 #include "linkstore/qvmodel.h"
-#include "platform/cothread.h"
 #include "platform/exceptions.h"
+#include "platform/unhandledfailure.h"
 #include "tests/support/qtprinters.h"
 #include "views/qvbevelbutton.h"
 #include "views/qvcheckbox.h"
@@ -200,7 +200,7 @@ TEST_F(BoundList, CommandsKeepOrDropTheSelectionAsTheRowsGo)
 TEST(ListFailures, FailureInASelectionEventReachesTheUnhandledExceptionPath)
 {
     std::exception_ptr caught;
-    CoThread::SetExceptionHandler([&caught](std::exception_ptr e) { caught = e; });
+    UnhandledFailure::Install([&caught](std::exception_ptr e) { caught = e; });
     QVEditField first;
     QVEditField second;
     QVListBox list;
@@ -212,7 +212,7 @@ TEST(ListFailures, FailureInASelectionEventReachesTheUnhandledExceptionPath)
     list.GetModel()->NewRecord(table, record("x"));
 
     list.selectRow(0);
-    CoThread::SetExceptionHandler({});
+    UnhandledFailure::Install({});
     ASSERT_TRUE(caught);
     EXPECT_THROW(std::rethrow_exception(caught), OutOfBoundsException);
     EXPECT_EQ(first.text(), "x");
