@@ -15,7 +15,6 @@
 #include "mainwindow/gorvinwindow.h"
 #include "mainwindow/qvthumbnailview.h"
 #include "platform/folderitem.h"
-#include "platform/value.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ BenchRun RunInMainWindow(const QStringList &patterns, const QString &folder, int
     QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
     QVGlobals::Init();
-    QVGlobals::GetPreferences()->SetProperty(QStringLiteral("numberOfWorkers"), workers);
+    QVGlobals::GetPreferences()->SetNumberOfWorkers(workers);
     DownloadFolderPreference::Write(FolderItem(folder));
 
     // Quitting closes every window, and this one deletes itself when closed.

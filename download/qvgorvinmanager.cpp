@@ -44,9 +44,8 @@ int QVGorvinManager::NumberOfWorkers(const Value &preference)
 void QVGorvinManager::Initialize()
 {
     const QVAppPreferences *preferences = QVGlobals::GetPreferences();
-    Initialize(preferences
-            ? NumberOfWorkers(preferences->GetProperty(QStringLiteral("numberOfWorkers")))
-            : DefaultNumberOfWorkers);
+    Initialize(
+        preferences ? NumberOfWorkers(preferences->NumberOfWorkers()) : DefaultNumberOfWorkers);
 }
 
 void QVGorvinManager::Initialize(int numberOfWorkers)

@@ -36,6 +36,8 @@ public:
     // Writes the whole dictionary; false, with the old file whole, when it could not.
     bool Save();
     bool HasProperty(const QString &key);
+    // Whether the key is in memory; unlike HasProperty, it does not read the file.
+    bool Contains(const QString &key) const { return myProperties.HasKey(key); }
     // Sets and saves the key only when it is absent.
     void SetDefaultProperty(const QString &key, const Value &value);
     QString GetPreferencesFileName() const { return myFileName; }

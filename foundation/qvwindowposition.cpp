@@ -13,11 +13,6 @@
 namespace QVTools {
 namespace {
 
-QString keyFor(const QString &postfix)
-{
-    return QStringLiteral("winPrefix") + postfix;
-}
-
 // The leading number of a field, as a 32-bit integer; a missing field or one that does not
 // begin with a number gives 0.
 std::int32_t coordinate(const QStringList &fields, qsizetype index)
@@ -87,7 +82,7 @@ void SetWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix)
     QVAppPreferences *preferences = QVGlobals::GetPreferences();
     if (!window || !preferences)
         return;
-    const QString text = preferences->GetProperty(keyFor(postfix)).StringValue();
+    const QString text = preferences->WindowPosition(postfix);
     if (text.isEmpty())
         return;
     const QStringList fields = text.split(QLatin1Char(','));
@@ -104,8 +99,8 @@ void SaveWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix)
     if (!window || !preferences)
         return;
     const QPoint position = window->pos();
-    preferences->SetProperty(
-        keyFor(postfix), QStringLiteral("%1,%2").arg(position.x()).arg(position.y()));
+    preferences->SetWindowPosition(
+        postfix, QStringLiteral("%1,%2").arg(position.x()).arg(position.y()));
 }
 
 } // namespace QVTools

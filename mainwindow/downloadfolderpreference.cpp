@@ -6,12 +6,10 @@
 #include "foundation/qvglobals.h"
 #include "platform/base64.h"
 #include "platform/folderitem.h"
-#include "platform/value.h"
 
 namespace DownloadFolderPreference {
 namespace {
 
-const QString key = QStringLiteral("localDownloadFolder");
 constexpr int lineLength = 76;
 
 } // namespace
@@ -21,7 +19,7 @@ std::shared_ptr<FolderItem> Read()
     const QVAppPreferences *preferences = QVGlobals::GetPreferences();
     if (!preferences)
         return {};
-    const QString text = preferences->GetProperty(key).StringValue();
+    const QString text = preferences->LocalDownloadFolder();
     if (text.isEmpty())
         return {};
     const std::optional<QByteArray> saveInfo = DecodeBase64(text.toLatin1());
@@ -34,8 +32,8 @@ std::shared_ptr<FolderItem> Read()
 void Write(const FolderItem &folder)
 {
     if (QVAppPreferences *preferences = QVGlobals::GetPreferences())
-        preferences->SetProperty(
-            key, QString::fromLatin1(EncodeBase64(folder.SaveInfo(), lineLength)));
+        preferences->SetLocalDownloadFolder(
+            QString::fromLatin1(EncodeBase64(folder.SaveInfo(), lineLength)));
 }
 
 } // namespace DownloadFolderPreference

@@ -18,9 +18,6 @@
 namespace {
 
 const QSize layoutSize(512, 296);
-const QString enableUpdateCheck = QStringLiteral("enableUpdateCheck");
-const QString numberOfWorkers = QStringLiteral("numberOfWorkers");
-const QString fastScrollThumbnail = QStringLiteral("fastScrollThumbnail");
 constexpr std::int32_t workersWithoutRow = 5;
 
 QVAppPreferences &preferences()
@@ -32,9 +29,9 @@ QVAppPreferences &preferences()
 }
 
 // The number that a row's text reads as, the way every text converts to a number.
-double rowNumber(const QString &text)
+std::int32_t rowNumber(const QString &text)
 {
-    return Value(text).DoubleValue();
+    return Value(text).IntegerValue();
 }
 
 } // namespace
@@ -114,15 +111,14 @@ void GorvinPrefsWindow::connectControls()
         [this] { RunGuarded([this] { PushButton1_Action(); }); });
 }
 
-// The default "5" never takes effect while the program runs, as start-up has stored the
-// key already; it stays for a store that lacks the key.
+// The file is read first, so that the window shows what another program changed in it.
 void GorvinPrefsWindow::LoadValuesFromDisc()
 {
     QVAppPreferences &stored = preferences();
-    stored.SetDefaultProperty(numberOfWorkers, QStringLiteral("5"));
+    stored.Load();
     CheckBox1_Open();
-    FastThumnailScrollCheckBox->setChecked(stored.GetProperty(fastScrollThumbnail).BooleanValue());
-    selectWorkersRow(stored.GetProperty(numberOfWorkers).IntegerValue());
+    FastThumnailScrollCheckBox->setChecked(stored.FastScrollThumbnail());
+    selectWorkersRow(stored.NumberOfWorkers());
 }
 
 // A stored number that no row offers shows, and so stores, the first row.
@@ -130,7 +126,7 @@ void GorvinPrefsWindow::selectWorkersRow(int workers)
 {
     NrOfWorkersPopup->setCurrentIndex(-1);
     for (int row = 0; row < NrOfWorkersPopup->count(); ++row) {
-        if (double(workers) == rowNumber(NrOfWorkersPopup->itemText(row)))
+        if (workers == rowNumber(NrOfWorkersPopup->itemText(row)))
             NrOfWorkersPopup->setCurrentIndex(row);
     }
     if (NrOfWorkersPopup->currentIndex() < 0)
@@ -147,27 +143,24 @@ void GorvinPrefsWindow::keyPressEvent(QKeyEvent *event)
 
 void GorvinPrefsWindow::CheckBox1_Open()
 {
-    CheckBox1->setChecked(preferences().GetProperty(enableUpdateCheck).BooleanValue());
+    CheckBox1->setChecked(preferences().EnableUpdateCheck());
 }
 
 void GorvinPrefsWindow::CheckBox1_Action()
 {
-    preferences().SetProperty(enableUpdateCheck, CheckBox1->isChecked());
+    preferences().SetEnableUpdateCheck(CheckBox1->isChecked());
 }
 
 void GorvinPrefsWindow::FastThumnailScrollCheckBox_Action()
 {
-    preferences().SetProperty(fastScrollThumbnail, FastThumnailScrollCheckBox->isChecked());
+    preferences().SetFastScrollThumbnail(FastThumnailScrollCheckBox->isChecked());
 }
 
-// A row stores its number as a double; no row at all stores the integer 5.
+// A row stores its number; no row at all stores 5.
 void GorvinPrefsWindow::NrOfWorkersPopup_Change()
 {
     const QString text = NrOfWorkersPopup->currentText();
-    if (text.isEmpty())
-        preferences().SetProperty(numberOfWorkers, workersWithoutRow);
-    else
-        preferences().SetProperty(numberOfWorkers, rowNumber(text));
+    preferences().SetNumberOfWorkers(text.isEmpty() ? workersWithoutRow : rowNumber(text));
 }
 
 void GorvinPrefsWindow::SaveButton_Action()

@@ -145,6 +145,48 @@ TEST(QVAppPreferences, KeepsStoredValuesAndUnknownKeysThroughEverySave)
     EXPECT_EQ(fileContent(), QString(kept).replace("10", "20"));
 }
 
+// Each setting reads as its own kind whatever kind the file holds it in (a row of an earlier
+// preferences window stored a double, an editor may leave text), and is written as its kind.
+TEST(QVAppPreferences, EachSettingReadsAndWritesAsItsKind)
+{
+    struct Case
+    {
+        const char *entry;
+        std::int32_t workers;
+        bool fast;
+    };
+    const Case cases[] = {
+        { "<key>numberOfWorkers</key><integer>10</integer>", 10, false },
+        { "<key>numberOfWorkers</key><real>30.0</real>", 30, false },
+        { "<key>numberOfWorkers</key><string>5</string>", 5, false },
+        { "<key>numberOfWorkers</key><string>many</string>", 0, false },
+        { "<key>fastScrollThumbnail</key><true/>", 20, true },
+        { "<key>fastScrollThumbnail</key><string>true</string>", 20, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        writePreferencesFile(plistWith(c.entry));
+        const QVAppPreferences preferences;
+        EXPECT_EQ(preferences.NumberOfWorkers(), c.workers);
+        EXPECT_EQ(preferences.FastScrollThumbnail(), c.fast);
+        EXPECT_FALSE(preferences.EnableUpdateCheck());
+        EXPECT_EQ(preferences.LocalDownloadFolder(), "");
+    }
+
+    ASSERT_TRUE(QFile::remove(preferencesPath()));
+    QVAppPreferences preferences;
+    preferences.SetNumberOfWorkers(10);
+    preferences.SetEnableUpdateCheck(true);
+    preferences.SetFastScrollThumbnail(true);
+    preferences.SetLocalDownloadFolder("L2hvbWU=");
+    EXPECT_EQ(preferences.WindowPosition("sallowManager"), "");
+    preferences.SetWindowPosition("sallowManager", "120,84");
+    EXPECT_EQ(fileContent(),
+        R"({"enableUpdateCheck": true, "localDownloadFolder": "L2hvbWU=", "numberOfWorkers": 10, )"
+        R"("fastScrollThumbnail": true, "winPrefixsallowManager": "120,84"})");
+    EXPECT_EQ(preferences.WindowPosition("sallowManager"), "120,84");
+}
+
 TEST(QVAppPreferences, TakesOverChangesMadeToTheFileAtTheNextRead)
 {
     QVAppPreferences preferences;

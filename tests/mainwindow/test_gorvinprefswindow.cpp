@@ -31,7 +31,7 @@ QByteArray preferencesFile()
 }
 
 // The program's keys as a store made afresh reads them from the file, with their kinds:
-// 20 is an integer, 20d a double.
+// 20 is an integer, 20d would be a double.
 QString stored()
 {
     const QVAppPreferences fresh;
@@ -41,13 +41,11 @@ QString stored()
     return entries.join(", ");
 }
 
-QString storedWith(int workers, const char *workersKind = "")
+QString storedWith(int workers)
 {
-    return QStringLiteral(
-        "enableUpdateCheck=false, localDownloadFolder=\"\", numberOfWorkers=%1%2, "
-        "fastScrollThumbnail=false")
-        .arg(workers)
-        .arg(QLatin1String(workersKind));
+    return QStringLiteral("enableUpdateCheck=false, localDownloadFolder=\"\", numberOfWorkers=%1, "
+                          "fastScrollThumbnail=false")
+        .arg(workers);
 }
 
 class PreferencesWindow : public ::testing::Test
@@ -140,14 +138,25 @@ TEST_F(PreferencesWindow, OpensAsLaidOutWithEachControlOnItsTab)
     EXPECT_EQ(rows, QStringList({ "5", "10", "20", "30" }));
 }
 
-TEST_F(PreferencesWindow, TheDefaultsShowUntickedAndTwentyWhichIsThenStoredAsADouble)
+TEST_F(PreferencesWindow, TheDefaultsShowUntickedAndTwentyAndStayStored)
 {
     ASSERT_EQ(stored(), storedWith(20));
     open();
     EXPECT_FALSE(updateBox()->isChecked());
     EXPECT_FALSE(fastBox()->isChecked());
     EXPECT_EQ(popup()->currentText(), "20");
-    EXPECT_EQ(stored(), storedWith(20, "d"));
+    EXPECT_EQ(stored(), storedWith(20));
+}
+
+// The window shows the file as it stands, also what another program wrote into it since.
+TEST_F(PreferencesWindow, ShowsWhatAnotherProgramStoredMeanwhile)
+{
+    QVAppPreferences other;
+    other.SetNumberOfWorkers(10);
+    other.SetFastScrollThumbnail(true);
+    open();
+    EXPECT_EQ(popup()->currentText(), "10");
+    EXPECT_TRUE(fastBox()->isChecked());
 }
 
 TEST_F(PreferencesWindow, StoredTicksShowAndStayStored)
@@ -162,7 +171,7 @@ TEST_F(PreferencesWindow, StoredTicksShowAndStayStored)
     EXPECT_EQ(describeValue(fresh.GetProperty("fastScrollThumbnail")), "true");
 }
 
-TEST_F(PreferencesWindow, ThePopupShowsTheStoredNumberOrFiveAndStoresItAsADouble)
+TEST_F(PreferencesWindow, ThePopupShowsTheStoredNumberOrFiveAndStoresItAsAnInteger)
 {
     struct Case
     {
@@ -171,13 +180,13 @@ TEST_F(PreferencesWindow, ThePopupShowsTheStoredNumberOrFiveAndStoresItAsADouble
         QString storedAfter;
     };
     const Case cases[] = {
-        { std::int32_t { 30 }, "30", "30d" },
-        { 10.0, "10", "10d" },
-        { 10.7, "10", "10d" }, // read as a whole number first
-        { QStringLiteral("5"), "5", "5d" },
-        { std::int32_t { 7 }, "5", "5d" }, // no row offers it
-        { std::int32_t { 0 }, "5", "5d" },
-        { std::int32_t { -20 }, "5", "5d" },
+        { std::int32_t { 30 }, "30", "30" },
+        { 10.0, "10", "10" }, // as earlier versions stored a row
+        { 10.7, "10", "10" }, // read as a whole number first
+        { QStringLiteral("5"), "5", "5" },
+        { std::int32_t { 7 }, "5", "5" }, // no row offers it
+        { std::int32_t { 0 }, "5", "5" },
+        { std::int32_t { -20 }, "5", "5" },
     };
     for (const Case &c : cases) {
         store("numberOfWorkers", c.stored);
@@ -193,23 +202,23 @@ TEST_F(PreferencesWindow, EveryChangeIsStoredAtOnceWithItsKindAndNothingElse)
 {
     open();
     QTest::mouseClick(fastBox(), Qt::LeftButton);
-    EXPECT_EQ(stored(),
-        storedWith(20, "d").replace("fastScrollThumbnail=false", "fastScrollThumbnail=true"));
+    EXPECT_EQ(
+        stored(), storedWith(20).replace("fastScrollThumbnail=false", "fastScrollThumbnail=true"));
     QTest::mouseClick(fastBox(), Qt::LeftButton);
-    EXPECT_EQ(stored(), storedWith(20, "d"));
+    EXPECT_EQ(stored(), storedWith(20));
 
     tabs()->setCurrentIndex(2);
     QTest::mouseClick(updateBox(), Qt::LeftButton);
     EXPECT_EQ(
-        stored(), storedWith(20, "d").replace("enableUpdateCheck=false", "enableUpdateCheck=true"));
+        stored(), storedWith(20).replace("enableUpdateCheck=false", "enableUpdateCheck=true"));
     QTest::mouseClick(updateBox(), Qt::LeftButton);
-    EXPECT_EQ(stored(), storedWith(20, "d"));
+    EXPECT_EQ(stored(), storedWith(20));
 
     tabs()->setCurrentIndex(1);
     popup()->setCurrentIndex(1);
-    EXPECT_EQ(stored(), storedWith(10, "d"));
+    EXPECT_EQ(stored(), storedWith(10));
     popup()->setCurrentIndex(0);
-    EXPECT_EQ(stored(), storedWith(5, "d")); // the row's number, not the integer 5
+    EXPECT_EQ(stored(), storedWith(5));
     EXPECT_TRUE(prompts.log.isEmpty());
 }
 
@@ -226,8 +235,7 @@ TEST_F(PreferencesWindow, RevertToDefaultsStoresAndShowsTheDefaultsAndForgetsThe
     EXPECT_FALSE(updateBox()->isChecked());
     EXPECT_FALSE(fastBox()->isChecked());
     EXPECT_EQ(popup()->currentText(), "20");
-    // ResetDefaults stores the integer 20; showing it in the popup stores the row's double.
-    EXPECT_EQ(stored(), storedWith(20, "d"));
+    EXPECT_EQ(stored(), storedWith(20));
     EXPECT_EQ(QVAppPreferences().GetProperty("somebodyElses").StringValue(), "kept");
     EXPECT_TRUE(prompts.log.isEmpty()); // no confirmation
     EXPECT_TRUE(window->isVisible());
