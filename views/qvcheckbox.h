@@ -5,7 +5,8 @@
 #include "views/qvslavecontrol.h"
 
 // A check box bound to a field of its master's selected record: ticked for the value
-// "true". It reports every change of its state.
+// "true", unticked for any other, and "true" or "false" back. It reports every change of its
+// state.
 class QVCheckBox final : public QVSlaveControl<QCheckBox>
 {
     Q_OBJECT
@@ -13,4 +14,7 @@ class QVCheckBox final : public QVSlaveControl<QCheckBox>
 
 public:
     explicit QVCheckBox(QWidget *parent = nullptr);
+
+    void ShowValue(const QString &value) override;
+    QString CurrentValue() const override;
 };

@@ -15,6 +15,9 @@ class QVEditField final : public QVSlaveControl<QLineEdit>
 public:
     explicit QVEditField(QWidget *parent = nullptr);
 
+    void ShowValue(const QString &value) override { setText(value); }
+    QString CurrentValue() const override { return text(); }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 };

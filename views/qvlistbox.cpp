@@ -7,79 +7,13 @@
 #include "platform/exceptions.h"
 #include "platform/unhandledfailure.h"
 #include "views/qvbevelbutton.h"
-#include "views/qvcheckbox.h"
-#include "views/qveditfield.h"
-#include "views/qvpopupmenu.h"
-#include "views/qvstatictext.h"
+#include "views/qvslaveview.h"
 
 namespace {
 
 const QString addRecord = QStringLiteral("QVL.AddRecord");
 const QString deleteSelectedRecord = QStringLiteral("QVL.DeleteSelectedRecord");
 const QString cloneRecord = QStringLiteral("QVL.CloneRecord");
-
-// Calls visit with the slave as its own class; a slave of any other class is bound but
-// never filled, cleared or read.
-template <typename Visit> void visitSlave(QVSlaveView *slave, Visit &&visit)
-{
-    if (auto *field = dynamic_cast<QVEditField *>(slave))
-        visit(*field);
-    else if (auto *text = dynamic_cast<QVStaticText *>(slave))
-        visit(*text);
-    else if (auto *box = dynamic_cast<QVCheckBox *>(slave))
-        visit(*box);
-    else if (auto *menu = dynamic_cast<QVPopupMenu *>(slave))
-        visit(*menu);
-}
-
-// How each kind shows a record's value, shows no record, and gives its value back.
-void showValue(QVEditField &field, const QString &value)
-{
-    field.setText(value);
-}
-void showValue(QVStaticText &text, const QString &value)
-{
-    text.SetValue(value);
-}
-void showValue(QVCheckBox &box, const QString &value)
-{
-    box.setChecked(value == QLatin1String("true"));
-}
-// The last row with that text; none when no row has it.
-void showValue(QVPopupMenu &menu, const QString &value)
-{
-    int row = menu.count() - 1;
-    while (row >= 0 && menu.itemText(row) != value)
-        --row;
-    menu.setCurrentIndex(row);
-}
-
-template <typename Slave> void clearValue(Slave &slave)
-{
-    showValue(slave, QString());
-}
-// An empty value may be a row's text, so no record is no row at all.
-void clearValue(QVPopupMenu &menu)
-{
-    menu.setCurrentIndex(-1);
-}
-
-QString valueOf(const QVEditField &field)
-{
-    return field.text();
-}
-QString valueOf(const QVStaticText &text)
-{
-    return text.text();
-}
-QString valueOf(const QVCheckBox &box)
-{
-    return box.isChecked() ? QStringLiteral("true") : QStringLiteral("false");
-}
-QString valueOf(const QVPopupMenu &menu)
-{
-    return menu.currentText();
-}
 
 // A control's value is always a text, an empty one included; a null array would be stored
 // as no value at all.
@@ -245,19 +179,20 @@ void QVListBox::UpdateAllControls()
     enableButtons(row >= 0);
     if (row < 0) {
         for (QVSlaveView *slave : std::as_const(myClientControls)) {
-            visitSlave(slave, [](auto &control) {
-                control.DisableNotifications();
-                clearValue(control);
-            });
+            if (!slave)
+                continue;
+            slave->DisableNotifications();
+            slave->ShowNoRecord();
         }
     } else {
         myModel->MoveTo(myTableKey, keyValueOf(row));
         for (qsizetype index = 0; index < myClientControls.size(); ++index) {
-            visitSlave(myClientControls.at(index), [this, index](auto &control) {
-                control.DisableNotifications();
-                showValue(control, QString::fromUtf8(myModel->GetDataForKey(dataKey(index))));
-                control.EnableNotifications();
-            });
+            QVSlaveView *slave = myClientControls.at(index);
+            if (!slave)
+                continue;
+            slave->DisableNotifications();
+            slave->ShowValue(QString::fromUtf8(myModel->GetDataForKey(dataKey(index))));
+            slave->EnableNotifications();
         }
     }
     showHelpTextWhenEmpty();
@@ -288,9 +223,7 @@ void QVListBox::NotifySlaveChanged(QVSlaveView *control)
     for (qsizetype index = 0; index < myClientControls.size(); ++index) {
         if (myClientControls.at(index) != control)
             continue;
-        visitSlave(control, [&](auto &slave) {
-            myModel->SetDataForKey(dataKey(index), keyValue, textBytes(valueOf(slave)));
-        });
+        myModel->SetDataForKey(dataKey(index), keyValue, textBytes(control->CurrentValue()));
     }
     // The record was gone and the model refilled the list: the slaves show what the
     // selected row stands for now, so that a further change goes where it is seen.

@@ -10,3 +10,11 @@ QVPopupMenu::QVPopupMenu(QWidget *parent)
         Q_EMIT ValueChanged();
     });
 }
+
+void QVPopupMenu::ShowValue(const QString &value)
+{
+    int row = count() - 1;
+    while (row >= 0 && itemText(row) != value)
+        --row;
+    setCurrentIndex(row);
+}

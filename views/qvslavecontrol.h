@@ -24,16 +24,18 @@ public:
     }
     QString GetDataKey() const override { return myDataKey; }
 
-    void EnableNotifications()
+    void EnableNotifications() override
     {
         this->setEnabled(true);
         mySendNotifications = true;
     }
-    void DisableNotifications()
+    void DisableNotifications() override
     {
         this->setEnabled(false);
         mySendNotifications = false;
     }
+    // Most controls show no record as an empty value.
+    void ShowNoRecord() override { ShowValue(QString()); }
 
 protected:
     // Tells the master that the value changed; nothing before binding or while

@@ -18,6 +18,9 @@ public:
     // Sets the text, raises DataChanged in every case, then reports to the master.
     void SetValue(const QString &text);
 
+    void ShowValue(const QString &value) override { SetValue(value); }
+    QString CurrentValue() const override { return text(); }
+
     // Whether a click opens the text as a link; off unless the layout sets it.
     bool isClickableURL = false;
 

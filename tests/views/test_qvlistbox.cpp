@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QSpinBox>
 
 #include "linkstore/qvmodel.h"
 #include "platform/exceptions.h"
@@ -11,6 +12,7 @@
 #include "views/qveditfield.h"
 #include "views/qvlistbox.h"
 #include "views/qvpopupmenu.h"
+#include "views/qvslavecontrol.h"
 #include "views/qvstatictext.h"
 
 namespace {
@@ -193,6 +195,46 @@ TEST_F(BoundList, CommandsKeepOrDropTheSelectionAsTheRowsGo)
     EXPECT_EQ(field->text(), "");
     expectSlavesEnabled(false);
     EXPECT_EQ(model->writes, 0);
+}
+
+// A kind of bound control that the list was not written for: a spin box holding a number.
+class QVSpinBox final : public QVSlaveControl<QSpinBox>
+{
+public:
+    explicit QVSpinBox(QWidget *parent)
+        : QVSlaveControl(parent)
+    {
+        connect(this, &QSpinBox::valueChanged, this, [this] { ReportChange(); });
+    }
+
+    void ShowValue(const QString &value) override { setValue(value.toInt()); }
+    QString CurrentValue() const override { return QString::number(value()); }
+};
+
+TEST(ListBinding, FillsReadsAndClearsAKindOfSlaveThatItDoesNotKnow)
+{
+    QWidget window;
+    auto *list = new QVListBox(&window);
+    auto *spin = new QVSpinBox(&window);
+    list->setColumnCount(1);
+    list->SetDataKeys({ "n" });
+    list->SetTableKey(table);
+    list->AttachSlaveControl(0, spin, "n");
+    list->GetModel()->NewRecord(table, { { "n", "7" } });
+    list->GetModel()->NewRecord(table, { { "n", "3" } });
+
+    list->selectRow(0);
+    EXPECT_EQ(spin->value(), 7);
+    EXPECT_TRUE(spin->isEnabled());
+    spin->setValue(12);
+    EXPECT_EQ(list->item(0, 0)->text(), "12");
+    list->selectRow(1);
+    EXPECT_EQ(spin->value(), 3);
+    list->clearSelection();
+    EXPECT_EQ(spin->value(), 0);
+    EXPECT_FALSE(spin->isEnabled());
+    list->selectRow(0);
+    EXPECT_EQ(spin->value(), 12);
 }
 
 // A slave without a data key is a fault of the binding; the selection event that finds it
