@@ -11,6 +11,7 @@
 #include "linkstore/encrypttolva.h"
 #include "mainwindow/gorvinwindow.h"
 #include "platform/exceptions.h"
+#include "platform/filesizelimit.h"
 #include "platform/prompts.h"
 #include "platform/quitsignals.h"
 #include "platform/unhandledfailure.h"
@@ -26,6 +27,7 @@ Startup::~Startup()
 
 int Startup::Run()
 {
+    LetWritesFailAtTheFileSizeLimit();
     try {
         return runSteps();
     } catch (...) {

@@ -1,6 +1,7 @@
 // Starts the program's real start-up with a default window whose first timer event
 // throws, or a thread body that throws, as the first argument says ("event" or "thread").
-// It prints what the bug report shows and closes the report as a person would.
+// It prints what the bug report shows and closes the report as a person would. With "start"
+// it prints "started" where the default window would open and quits with 0.
 #include <cstdio>
 #include <stdexcept>
 
@@ -29,11 +30,19 @@ protected:
 class ProbeStartup final : public Startup
 {
 public:
-    explicit ProbeStartup(QString where) : myWhere(std::move(where)) { }
+    explicit ProbeStartup(QString where)
+        : myWhere(std::move(where))
+    { }
 
 protected:
     void OpenDefaultWindow() override
     {
+        if (myWhere == QLatin1String("start")) {
+            std::puts("started");
+            std::fflush(stdout);
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            return;
+        }
         closeTheBugReportWhenItShows();
         if (myWhere == QLatin1String("thread"))
             myThread.Start();

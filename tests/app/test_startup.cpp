@@ -1,11 +1,17 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "app/filetypes.h"
 #include "app/harrowinapp.h"
@@ -227,6 +233,35 @@ TEST(HarrowinApp, AFailureWhileTellingTheLastOneQuitsAtOnce)
     EXPECT_TRUE(app.UnhandledException({}));
     EXPECT_EQ(prompts.log, QStringList({ severeError, "Quit: -1" }));
     delete SendBugReport::Get();
+}
+
+// Start-up writes the preferences file; past the file size limit that write fails like one
+// to a full disk, and the program goes on from memory instead of being killed by SIGXFSZ.
+TEST(Startup, AWritePastTheFileSizeLimitFailsAndTheProgramGoesOn)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" })
+        environment.insert(name, home.filePath(name));
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit small { 100, 100 };
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            _exit(97);
+    });
+    probe.start(CRASHPROBE, { "start" });
+    ASSERT_TRUE(probe.waitForFinished(20000));
+    const QString output = QString::fromUtf8(probe.readAll());
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("started")) << output.toStdString();
+    // Nothing half written is left where the preferences go.
+    EXPECT_EQ(QDir(home.filePath("XDG_CONFIG_HOME")).entryList(QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 TEST(HarrowinApp, ExitsWithMinusOneWhenEventDispatchOrAThreadFails)

@@ -20,6 +20,7 @@
 #include "platform/folderitem.h"
 #include "tests/foundation/describevalue.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/unprivilegedrerun.h"
 
 namespace {
 
@@ -418,6 +419,8 @@ TEST(QVAppPreferences, WorksFromMemoryWhenTheFileIsAFolder)
 
 TEST(QVAppPreferences, AFailedSaveKeepsTheOldFile)
 {
+    if (testsupport::RerunUnprivilegedWhenRoot())
+        return;
     QVAppPreferences preferences;
     ASSERT_TRUE(QFile::setPermissions(configFolder(), QFile::ReadOwner | QFile::ExeOwner));
     const bool saved = preferences.Save();

@@ -1,7 +1,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -16,8 +15,10 @@
 
 #include "foundation/fuzz/xmldictionaryroundtrip.h"
 #include "foundation/xmldictionary.h"
+#include "platform/filesizelimit.h"
 #include "tests/foundation/describevalue.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/unprivilegedrerun.h"
 
 namespace {
 
@@ -517,6 +518,8 @@ TEST_F(XMLDictionarySave, FailsOnATextXmlCannotCarry)
 
 TEST_F(XMLDictionarySave, FailsIntoAReadOnlyFolder)
 {
+    if (testsupport::RerunUnprivilegedWhenRoot())
+        return;
     ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
     const bool writable = writeFile(folder.filePath("probe"), "x");
     if (writable) {
@@ -530,10 +533,11 @@ TEST_F(XMLDictionarySave, FailsIntoAReadOnlyFolder)
     expectOldFileWhole();
 }
 
-// A file size limit makes every write past it fail, as a full disk does, for root as well.
+// A file size limit makes every write past it fail, as a full disk does, for root as well,
+// once the program lets such writes fail rather than end it (as its start-up does).
 TEST_F(XMLDictionarySave, FailsWhenTheDiskIsFull)
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    LetWritesFailAtTheFileSizeLimit();
     rlimit previous {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
     rlimit small = previous;

@@ -13,6 +13,7 @@
 #include "platform/database.h"
 #include "platform/databaserecord.h"
 #include "platform/recordset.h"
+#include "tests/support/unprivilegedrerun.h"
 
 void PrintTo(const QByteArray &bytes, std::ostream *out)
 {
@@ -535,6 +536,8 @@ protected:
 
 TEST_F(DatabaseReadOnlyTest, ReadOnlyFileRefusesWrites)
 {
+    if (testsupport::RerunUnprivilegedWhenRoot())
+        return;
     insertLinks({ "a" });
     db.Close();
     const QString file = path("Links.db");
@@ -553,6 +556,8 @@ TEST_F(DatabaseReadOnlyTest, ReadOnlyFileRefusesWrites)
 
 TEST_F(DatabaseReadOnlyTest, ReadOnlyFolderRefusesNewFiles)
 {
+    if (testsupport::RerunUnprivilegedWhenRoot())
+        return;
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     if (!permissionsHold(path("probe")))
         GTEST_SKIP() << "folder permissions do not stop this user's writes (root?)";
