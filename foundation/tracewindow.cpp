@@ -88,10 +88,10 @@ void TraceWindow::makeButtons(WindowLayout &layout)
     PrepareButton = layout.PushButton("PrepareButton", { 437, 265, 152, 20 },
         QStringLiteral("Request Support"), WindowLayout::RightBottom);
     PrepareButton->setDefault(true);
-    PushButton1 = layout.PushButton(
+    QuitButton = layout.PushButton(
         "PushButton1", { 356, 265, 69, 20 }, QStringLiteral("Quit"), WindowLayout::RightBottom);
     connect(PrepareButton, &QPushButton::clicked, this, &TraceWindow::PrepareButton_Action);
-    connect(PushButton1, &QPushButton::clicked, this, &TraceWindow::PushButton1_Action);
+    connect(QuitButton, &QPushButton::clicked, this, &TraceWindow::PushButton1_Action);
 }
 
 void TraceWindow::ShowError(const QString &reason, const QString &explanation)
@@ -123,7 +123,7 @@ void TraceWindow::keyPressEvent(QKeyEvent *event)
         PrepareButton->click();
         return;
     case Qt::Key_Escape:
-        PushButton1->click();
+        QuitButton->click();
         return;
     default:
         QWidget::keyPressEvent(event);

@@ -43,5 +43,5 @@ private:
     QLabel *ExplanationField = nullptr;
     QPlainTextEdit *TraceField = nullptr;
     QPushButton *PrepareButton = nullptr;
-    QPushButton *PushButton1 = nullptr;
+    QPushButton *QuitButton = nullptr;
 };

@@ -37,11 +37,11 @@ AboutBox::AboutBox()
     centredText(layout, "StaticText2", { 4, 145, 223, 20 }, QStringLiteral("Download Automation"));
     centredText(layout, "StaticText3", { 4, 195, 223, 34 },
         QStringLiteral("Made by quorvel\nAll rights reserved."));
-    StaticText4 = centredText(layout, "StaticText4", { 4, 113, 223, 20 }, QStringLiteral("-"));
-    Canvas1 = layout.Place<QWidget>("Canvas1", { 83, 14, 64, 64 }, Qt::Edges());
+    VersionText = centredText(layout, "StaticText4", { 4, 113, 223, 20 }, QStringLiteral("-"));
+    LogoCanvas = layout.Place<QWidget>("Canvas1", { 83, 14, 64, 64 }, Qt::Edges());
     // Erases to the window's background before each paint.
-    Canvas1->setAutoFillBackground(true);
-    Canvas1->installEventFilter(this);
+    LogoCanvas->setAutoFillBackground(true);
+    LogoCanvas->installEventFilter(this);
     layout.Separator("Separator1", { 4, 179, 222, 4 }, Qt::Edges());
     StaticText4_Open();
 }
@@ -61,7 +61,7 @@ QString AboutBox::ReleaseText(int major, int minor, int bug, int nonRelease)
 
 bool AboutBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Canvas1 && event->type() == QEvent::Paint) {
+    if (watched == LogoCanvas && event->type() == QEvent::Paint) {
         Canvas1_Paint();
         return true;
     }
@@ -70,7 +70,7 @@ bool AboutBox::eventFilter(QObject *watched, QEvent *event)
 
 void AboutBox::StaticText4_Open()
 {
-    StaticText4->setText(ReleaseText(AppVersion::MajorVersion, AppVersion::MinorVersion,
+    VersionText->setText(ReleaseText(AppVersion::MajorVersion, AppVersion::MinorVersion,
         AppVersion::BugVersion, AppVersion::NonReleaseVersion));
 }
 
@@ -80,7 +80,7 @@ void AboutBox::Canvas1_Paint()
     const QImage logo = QVGlobals::GetAppLogo();
     if (logo.isNull())
         return;
-    QPainter painter(Canvas1);
+    QPainter painter(LogoCanvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(Canvas1->rect(), logo, logo.rect());
+    painter.drawImage(LogoCanvas->rect(), logo, logo.rect());
 }

@@ -29,6 +29,6 @@ private:
     void StaticText4_Open();
     void Canvas1_Paint();
 
-    QLabel *StaticText4 = nullptr;
-    QWidget *Canvas1 = nullptr;
+    QLabel *VersionText = nullptr;
+    QWidget *LogoCanvas = nullptr;
 };

@@ -47,7 +47,7 @@ GorvinPrefsWindow::GorvinPrefsWindow()
     setWindowTitle(QStringLiteral("Preferences"));
     WindowLayout::SetWindowLook(this);
     WindowLayout layout(this, layoutSize);
-    TabPanel1 = layout.Place<TabPanel>("TabPanel1", { 20, 14, 472, 232 }, WindowLayout::AllEdges);
+    Tabs = layout.Place<TabPanel>("TabPanel1", { 20, 14, 472, 232 }, WindowLayout::AllEdges);
     makeButtons(layout);
     makeTabs(layout);
     setFixedSize(layoutSize);
@@ -68,14 +68,15 @@ void GorvinPrefsWindow::makeButtons(WindowLayout &layout)
     SaveButton = layout.PushButton(
         "SaveButton", { 389, 258, 103, 20 }, QStringLiteral("Close"), WindowLayout::RightBottom);
     SaveButton->setDefault(true);
-    PushButton1 = layout.PushButton("PushButton1", { 20, 258, 133, 20 },
+    RevertButton = layout.PushButton("PushButton1", { 20, 258, 133, 20 },
         QStringLiteral("Revert to Defaults"), WindowLayout::LeftBottom);
 }
 
 void GorvinPrefsWindow::makeTabs(WindowLayout &layout)
 {
-    CheckBox1 = layout.Place<QCheckBox>("CheckBox1", { 48, 50, 429, 20 }, WindowLayout::LeftTop);
-    CheckBox1->setText(QStringLiteral("Check for updates when application starts"));
+    UpdateCheckBox
+        = layout.Place<QCheckBox>("CheckBox1", { 48, 50, 429, 20 }, WindowLayout::LeftTop);
+    UpdateCheckBox->setText(QStringLiteral("Check for updates when application starts"));
     QLabel *connectionNote = layout.StaticText("StaticText12", { 42, 221, 428, 15 },
         QStringLiteral("Requires an active internet connection."), Qt::AlignLeft,
         WindowLayout::LeftRightBottom);
@@ -91,15 +92,15 @@ void GorvinPrefsWindow::makeTabs(WindowLayout &layout)
         "FastThumnailScrollCheckBox", { 48, 50, 416, 20 }, WindowLayout::LeftTopRight);
     FastThumnailScrollCheckBox->setText(QStringLiteral("Fast scrolling of thumbnail view."));
     FastThumnailScrollCheckBox->setToolTip(QStringLiteral("If checked, doubles the scroll speed."));
-    TabPanel1->AddTab(QStringLiteral("User Interface"), { FastThumnailScrollCheckBox });
-    TabPanel1->AddTab(QStringLiteral("Internet"), { workersLabel, NrOfWorkersPopup });
-    TabPanel1->AddTab(QStringLiteral("Updates"), { CheckBox1, line, connectionNote });
+    Tabs->AddTab(QStringLiteral("User Interface"), { FastThumnailScrollCheckBox });
+    Tabs->AddTab(QStringLiteral("Internet"), { workersLabel, NrOfWorkersPopup });
+    Tabs->AddTab(QStringLiteral("Updates"), { UpdateCheckBox, line, connectionNote });
 }
 
 // Boxes and the popup report changes made from code as well, as their handlers expect.
 void GorvinPrefsWindow::connectControls()
 {
-    connect(CheckBox1, &QCheckBox::toggled, this,
+    connect(UpdateCheckBox, &QCheckBox::toggled, this,
         [this] { RunGuarded([this] { CheckBox1_Action(); }); });
     connect(FastThumnailScrollCheckBox, &QCheckBox::toggled, this,
         [this] { RunGuarded([this] { FastThumnailScrollCheckBox_Action(); }); });
@@ -107,7 +108,7 @@ void GorvinPrefsWindow::connectControls()
         [this] { RunGuarded([this] { NrOfWorkersPopup_Change(); }); });
     connect(SaveButton, &QPushButton::clicked, this,
         [this] { RunGuarded([this] { SaveButton_Action(); }); });
-    connect(PushButton1, &QPushButton::clicked, this,
+    connect(RevertButton, &QPushButton::clicked, this,
         [this] { RunGuarded([this] { PushButton1_Action(); }); });
 }
 
@@ -143,12 +144,12 @@ void GorvinPrefsWindow::keyPressEvent(QKeyEvent *event)
 
 void GorvinPrefsWindow::CheckBox1_Open()
 {
-    CheckBox1->setChecked(preferences().EnableUpdateCheck());
+    UpdateCheckBox->setChecked(preferences().EnableUpdateCheck());
 }
 
 void GorvinPrefsWindow::CheckBox1_Action()
 {
-    preferences().SetEnableUpdateCheck(CheckBox1->isChecked());
+    preferences().SetEnableUpdateCheck(UpdateCheckBox->isChecked());
 }
 
 void GorvinPrefsWindow::FastThumnailScrollCheckBox_Action()

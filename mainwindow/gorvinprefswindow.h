@@ -46,10 +46,10 @@ private:
     void SaveButton_Action();
     void PushButton1_Action();
 
-    TabPanel *TabPanel1 = nullptr;
+    TabPanel *Tabs = nullptr;
     QPushButton *SaveButton = nullptr;
-    QPushButton *PushButton1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
+    QPushButton *RevertButton = nullptr;
+    QCheckBox *UpdateCheckBox = nullptr;
     QComboBox *NrOfWorkersPopup = nullptr;
     QCheckBox *FastThumnailScrollCheckBox = nullptr;
 };

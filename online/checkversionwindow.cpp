@@ -79,7 +79,7 @@ CheckVersionWindow::CheckVersionWindow()
     setMinimumSize(429, 326);
     connect(versionSocket, &MacPADVersionCheckSocket::Finished, this,
         [this] { RunGuarded([this] { versionSocket_Finished(); }); });
-    onClick(PushButton1, this, [this] { PushButton1_Action(); });
+    onClick(CheckButton, this, [this] { PushButton1_Action(); });
     onClick(OpenDownloadButton, this, [this] { OpenDownloadButton_Action(); });
     onClick(OpenInfoPageButton, this, [this] { OpenInfoPageButton_Action(); });
 }
@@ -102,10 +102,10 @@ void CheckVersionWindow::makeResultControls(WindowLayout &layout)
         "ReleaseNotesField", { 138, 92, 265, 142 }, Qt::ScrollBarAlwaysOff, WindowLayout::AllEdges);
     ReleaseNotesField->setReadOnly(true);
     ReleaseNotesField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    PushButton1 = layout.PushButton(
+    CheckButton = layout.PushButton(
         "PushButton1", { 335, 14, 69, 20 }, QStringLiteral("Check"), WindowLayout::TopRight);
-    PushButton1->setDefault(true);
-    PushButton1->setToolTip(QStringLiteral(
+    CheckButton->setDefault(true);
+    CheckButton->setToolTip(QStringLiteral(
         "Check for updates.\n\nThis operation requires an active internet connection."));
     ProgressIndicator
         = layout.BusyIndicator("ProgressIndicator", { 14, 259, 16, 16 }, WindowLayout::LeftBottom);
@@ -152,8 +152,8 @@ void CheckVersionWindow::makeVersionControls(WindowLayout &layout)
 void CheckVersionWindow::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && PushButton1->isEnabled())
-        PushButton1->click();
+    if (enter && CheckButton->isEnabled())
+        CheckButton->click();
     else
         QWidget::keyPressEvent(event);
 }

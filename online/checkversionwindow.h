@@ -43,7 +43,7 @@ private:
 
     MacPADVersionCheckSocket *versionSocket;
     QPlainTextEdit *ReleaseNotesField = nullptr;
-    QPushButton *PushButton1 = nullptr;
+    QPushButton *CheckButton = nullptr;
     QProgressBar *ProgressIndicator = nullptr;
     QLineEdit *productURLText = nullptr;
     QLineEdit *downloadURLText = nullptr;

@@ -28,13 +28,13 @@ void ReportWindow::makeMessageAndButtons(WindowLayout &layout, const QRect &mess
 {
     MessageField
         = layout.TextArea("MessageField", message, Qt::ScrollBarAlwaysOn, WindowLayout::AllEdges);
-    PushButton1
+    SendButton
         = layout.PushButton("PushButton1", send, QStringLiteral("Send"), WindowLayout::RightBottom);
-    PushButton1->setDefault(true);
-    ChasingArrows1 = layout.BusyIndicator("ChasingArrows1", busy, WindowLayout::LeftBottom);
+    SendButton->setDefault(true);
+    SendingIndicator = layout.BusyIndicator("ChasingArrows1", busy, WindowLayout::LeftBottom);
     aCloseButton = layout.PushButton(
         "aCloseButton", close, QStringLiteral("Close"), WindowLayout::RightBottom);
-    connect(PushButton1, &QPushButton::clicked, this,
+    connect(SendButton, &QPushButton::clicked, this,
         [this] { RunGuarded([this] { PushButton1_Action(); }); });
     connect(aCloseButton, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -82,9 +82,9 @@ void ReportWindow::finishSend(const ReportForm::Outcome &outcome)
 void ReportWindow::setSending(bool sending)
 {
     mySending = sending;
-    ChasingArrows1->setVisible(sending);
+    SendingIndicator->setVisible(sending);
     aCloseButton->setEnabled(!sending);
-    PushButton1->setEnabled(!sending);
+    SendButton->setEnabled(!sending);
 }
 
 // The post still has to tell its outcome in this window's name, so the window stays open

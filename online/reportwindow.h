@@ -56,8 +56,8 @@ private:
     void finishSend(const ReportForm::Outcome &outcome);
     void setSending(bool sending);
 
-    QPushButton *PushButton1 = nullptr;
-    QProgressBar *ChasingArrows1 = nullptr;
+    QPushButton *SendButton = nullptr;
+    QProgressBar *SendingIndicator = nullptr;
     QPushButton *aCloseButton = nullptr;
     bool mySending = false;
 };
