@@ -1,6 +1,7 @@
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/support/nobodystage.h"
+
 namespace {
 
-// The exit code of a probe that could not give up root, or could not be reached as the
-// other user, before it started.
-constexpr int cannotDropRoot = 97;
 const QString windowBuilt = QStringLiteral("window built");
 
 struct ProbeRun
@@ -29,7 +29,8 @@ struct ProbeRun
 using Settings = QList<std::pair<QString, QString>>;
 
 // Runs the probe on the database folder, with further settings in its environment. A
-// write protection stops no write of root, so as root the probe runs as the user nobody.
+// write protection stops no write of root, so as root the probe runs as the user nobody,
+// with the cipher plug-in that it loads from its own folder.
 ProbeRun runProbe(const QString &databaseFolder, const QStringList &arguments = {},
     bool unprivileged = false, const Settings &settings = {})
 {
@@ -40,16 +41,16 @@ ProbeRun runProbe(const QString &databaseFolder, const QStringList &arguments = 
         environment.insert(name, value);
     probe.setProcessEnvironment(environment);
     probe.setProcessChannelMode(QProcess::MergedChannels);
+    QString program = QStringLiteral(LINKSTOREPROBE);
+    std::optional<testsupport::NobodyStage> stage;
     if (unprivileged && geteuid() == 0) {
-        probe.setChildProcessModifier([] {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(cannotDropRoot);
-            // A build folder inside a private folder is out of that user's reach.
-            if (access(LINKSTOREPROBE, X_OK) != 0)
-                _exit(cannotDropRoot);
-        });
+        stage.emplace();
+        program = stage->Reachable(program,
+            { QDir(QCoreApplication::applicationDirPath())
+                    .absoluteFilePath(QStringLiteral("libcipherplug.so")) });
+        stage->Prepare(probe);
     }
-    probe.start(QStringLiteral(LINKSTOREPROBE), arguments);
+    probe.start(program, arguments);
     EXPECT_TRUE(probe.waitForFinished(30000));
     return { probe.exitCode(), QString::fromUtf8(probe.readAll()), probe.exitStatus() };
 }
@@ -72,8 +73,8 @@ protected:
     // A failure told with its message that ends the program before the window is built.
     void expectFatal(const ProbeRun &run, const QString &message)
     {
-        if (run.exitCode == cannotDropRoot && run.output.isEmpty())
-            GTEST_SKIP() << "runs as root and cannot run the probe as another user";
+        EXPECT_NE(run.exitCode, testsupport::NobodyStage::cannotBecomeNobody)
+            << "cannot run the probe as the user nobody";
         EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
         EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(message)) << run.output.toStdString();
@@ -139,8 +140,6 @@ TEST_F(LinkStoreProbe, AWriteProtectedFolderOrFileEndsTheProgram)
     const QString message = QStringLiteral("write protected");
     setFolderMode(0555);
     expectFatal(runProbe(folder.path(), {}, true), message);
-    if (IsSkipped())
-        return;
     EXPECT_FALSE(QFile::exists(database()));
 
     setFolderMode(0700);

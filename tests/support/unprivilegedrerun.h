@@ -9,9 +9,7 @@ namespace testsupport {
 //
 // As root, this runs the current test case again in a child process as the user nobody and
 // makes the child's result the test's result: it then gives true and the caller returns.
-// As any other user it gives false and the test goes on. The child needs nothing of the
-// build folder: a program out of that user's reach (under /root, say) is copied into a
-// temporary folder first, and the child's temporary files go into a folder of its own.
+// As any other user it gives false and the test goes on. The child runs from a NobodyStage.
 bool RerunUnprivilegedWhenRoot();
 
 } // namespace testsupport
