@@ -13,6 +13,7 @@
 #include "platform/httpsocket.h"
 #include "platform/md5.h"
 #include "platform/prompts.h"
+#include "platform/typedlink.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ QCoro::Task<QString> QVLinkFinder::fetchPage(QString url)
 {
     QBuffer page;
     page.open(QIODevice::WriteOnly);
-    const QUrl link(url);
+    const QUrl link = TypedLink::ToUrl(url);
     const HttpResult result = co_await request(link, &page, myLimits.pageTimeoutSeconds);
     if (!result.ok() && result.error != HttpError::TooLarge)
         co_return QString();
@@ -241,7 +242,7 @@ QCoro::Task<> QVLinkFinder::AddLinkToWaitQueueIfPage(QString link)
 QCoro::Task<> QVLinkFinder::probe(QString link)
 {
     SetInnerURLField(link);
-    const QUrl url(link);
+    const QUrl url = TypedLink::ToUrl(link);
     const HttpResult result = co_await request(url, nullptr, myLimits.probeTimeoutSeconds);
     if (!result.ok())
         co_return;

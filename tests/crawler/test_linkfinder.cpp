@@ -220,6 +220,16 @@ TEST_F(Crawl, StartLinkIsFetchedWhateverItNamesAndAnEmptyOneEndsAtOnce)
     EXPECT_EQ(window.toldOf("ended").size(), 1);
 }
 
+// A link with a stray "%" goes out as typed, the lone "%" encoded once, whether it is the
+// start link or one found on a page.
+TEST_F(Crawl, LinksWithAStrayPercentAreRequestedAsTyped)
+{
+    page("/my%20start%25.html", "<a href=\"next%20page%.html\">x</a><a href=\"odd%\">y</a>");
+    crawl(link("/my%20start%.html"));
+    EXPECT_EQ(requested("GET"), QStringList({ "/my%20start%25.html", "/next%20page%25.html" }));
+    EXPECT_EQ(requested("HEAD"), QStringList({ "/odd%25" }));
+}
+
 TEST_F(Crawl, AStopDropsTheRestOfThePageAndEndsTheCrawl)
 {
     QString html;
