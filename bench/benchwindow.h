@@ -18,7 +18,8 @@ public:
         : myFinished(std::move(finished))
     { }
 
-    void PreviewPicture(const QImage &, const std::shared_ptr<FolderItem> &) override
+    void PreviewPicture(
+        const QImage &, const QImage &, const std::shared_ptr<FolderItem> &) override
     {
         ++previews;
     }

@@ -105,7 +105,7 @@ QCoro::Task<bool> DownloadWorker::fetchLink(QString name)
 
 QCoro::Task<> DownloadWorker::keepPictureOnly(QString name, QString path)
 {
-    PictureTest::Result test = co_await PictureTest::Run(path);
+    PictureTest::Result test = co_await PictureTest::Run(path, myManager.PreviewBound());
     switch (test.verdict) {
     case PictureTest::Verdict::Unreadable:
         break;
@@ -116,16 +116,16 @@ QCoro::Task<> DownloadWorker::keepPictureOnly(QString name, QString path)
     case PictureTest::Verdict::Picture: {
         PropagateSetLocationInformation(kept, name);
         const auto file = std::make_shared<FolderItem>(path);
-        PropagatePreviewPicture(test.picture, file);
+        PropagatePreviewPicture(test.preview, test.thumbnail, file);
         break;
     }
     }
 }
 
 void DownloadWorker::PropagatePreviewPicture(
-    const QImage &picture, const std::shared_ptr<FolderItem> &file)
+    const QImage &preview, const QImage &thumbnail, const std::shared_ptr<FolderItem> &file)
 {
-    myManager.PreviewPicture(picture, file);
+    myManager.PreviewPicture(preview, thumbnail, file);
 }
 
 void DownloadWorker::PropagateSetLocationInformation(const QString &mark, const QString &text)

@@ -50,7 +50,8 @@ private:
     // False when the worker has to stop.
     QCoro::Task<bool> fetchLink(QString name);
     QCoro::Task<> keepPictureOnly(QString name, QString path);
-    void PropagatePreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file);
+    void PropagatePreviewPicture(
+        const QImage &preview, const QImage &thumbnail, const std::shared_ptr<FolderItem> &file);
     void PropagateSetLocationInformation(const QString &mark, const QString &text);
 
     QVGorvinManager &myManager;

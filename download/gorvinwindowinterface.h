@@ -12,9 +12,9 @@ class ThumbnailStrip
 public:
     virtual ~ThumbnailStrip() = default;
 
-    // Appends the pair unless the same file object is in the strip already. The strip
-    // keeps its own copy or thumbnail of the picture.
-    virtual void AddPicture(const std::shared_ptr<FolderItem> &file, const QImage &picture) = 0;
+    // Appends the file with its thumbnail (fitting 80 by 80) unless the same file object is in
+    // the strip already.
+    virtual void AddPicture(const std::shared_ptr<FolderItem> &file, const QImage &thumbnail) = 0;
 };
 
 // What the download manager needs of its main window. The main window implements it (it
@@ -28,9 +28,11 @@ class GorvinWindowInterface
 public:
     virtual ~GorvinWindowInterface() = default;
 
-    // Shows a picture that a worker kept. The picture is the full-size one; the window keeps
-    // what it needs of it, since the manager drops it when this returns.
-    virtual void PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file) = 0;
+    // Shows a picture that a worker kept: its preview fits the preview bound that the window
+    // gave the manager, and its thumbnail 80 by 80. Neither is ever enlarged.
+    virtual void PreviewPicture(const QImage &preview, const QImage &thumbnail,
+        const std::shared_ptr<FolderItem> &file)
+        = 0;
     // The last worker has ended: the Stop button reads "Start" again.
     virtual void NotifyLastGorvinFinished() = 0;
 

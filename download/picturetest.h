@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
-// Tells whether a downloaded file is a picture to keep, and gives the picture.
+// Tells whether a downloaded file is a picture to keep, and gives what the window shows of
+// it: a preview and a thumbnail, both from one decode at the size shown.
 class PictureTest final
 {
 public:
-    // A larger picture is decoded scaled down to this many bytes (four a pixel), so that
-    // a file whose header claims a huge size cannot exhaust the memory.
-    static constexpr qint64 MaxPictureBytes = 128 * 1024 * 1024;
+    static constexpr int ThumbnailBound = 80;
 
     enum class Verdict {
         Unreadable, // the file could not be opened: it stays, untested
@@ -22,13 +22,12 @@ public:
     struct Result
     {
         Verdict verdict = Verdict::Unreadable;
-        QImage picture; // set for Picture only
+        QImage preview; // fits the preview bound, never enlarged; set for Picture only
+        QImage thumbnail; // fits 80 by 80, never enlarged; set for Picture only
     };
 
-    // Reads the first two bytes at once; the picture itself is decoded in the thread pool,
-    // by its content whatever the file's name.
-    static QCoro::Task<Result> Run(const QString &path);
-
-private:
-    static QImage decode(const QString &path);
+    // Blocking, on any thread: the file decoded once by its content, whatever its name.
+    static Result Examine(const QString &path, QSize previewBound);
+    // Examine in the decoding pool.
+    static QCoro::Task<Result> Run(const QString &path, QSize previewBound);
 };

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 
 #include "download/downloadworker.h"
@@ -55,7 +56,11 @@ public:
 
     // What the workers call.
     QString GetNextURL();
-    void PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file);
+    void PreviewPicture(
+        const QImage &preview, const QImage &thumbnail, const std::shared_ptr<FolderItem> &file);
+    // The size that previews are made to fit: the window's preview canvas.
+    void SetPreviewBound(QSize bound) { myPreviewBound = bound; }
+    QSize PreviewBound() const { return myPreviewBound; }
     void SetLocationInformation(int index, const QString &mark, const QString &text);
 
     // The pool size that a numberOfWorkers value gives: a number from 1 to MostWorkers, or
@@ -81,4 +86,5 @@ private:
     bool myWindowGone = false;
     bool myAboutToCancel = false;
     int myTimeout = DownloadWorker::DefaultTimeoutSeconds;
+    QSize myPreviewBound { 640, 480 };
 };

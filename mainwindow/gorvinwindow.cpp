@@ -15,6 +15,7 @@
 #include "foundation/qvstandardevent.h"
 #include "mainwindow/downloadfolderpreference.h"
 #include "mainwindow/picturefile.h"
+#include "mainwindow/pictureloader.h"
 #include "mainwindow/previewcanvas.h"
 #include "mainwindow/qvthumbnailview.h"
 #include "mainwindow/slideshowwindow.h"
@@ -34,6 +35,7 @@ const QString wait = QStringLiteral("Wait...");
 
 GorvinWindow::GorvinWindow()
     : my(this)
+    , myLoader(new PictureLoader(this))
 {
     setObjectName(QStringLiteral("GorvinWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -81,6 +83,7 @@ void GorvinWindow::Init()
     theGorvinManager = new QVGorvinManager;
     theGorvinManager->Constructor(this);
     theGorvinManager->Initialize();
+    theGorvinManager->SetPreviewBound(my.MainCanvas->size());
     EnsureDownloadLocation(false);
 }
 
@@ -224,6 +227,11 @@ bool GorvinWindow::eventFilter(QObject *watched, QEvent *event)
         case QEvent::KeyPress:
             used = watched == my.URLField && URLField_KeyDown(*static_cast<QKeyEvent *>(event));
             break;
+        case QEvent::Resize:
+            // Previews are made for the canvas as it is now.
+            if (watched == my.MainCanvas && theGorvinManager)
+                theGorvinManager->SetPreviewBound(my.MainCanvas->size());
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
             mouseEvent(watched, *static_cast<QMouseEvent *>(event));
@@ -293,24 +301,48 @@ void GorvinWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void GorvinWindow::PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file)
+void GorvinWindow::PreviewPicture(
+    const QImage &preview, const QImage &, const std::shared_ptr<FolderItem> &file)
 {
-    if (myClosed || !myEnablePreview || picture.isNull())
+    if (myClosed || !myEnablePreview || preview.isNull())
         return;
-    if (file)
-        my.CurrentFileField->setText(file->Name());
-    myCurrentPictureFile = file;
-    my.HelpPreviewCanvasText->hide();
-    my.MainCanvas->SetPicture(picture, mySizeToFit);
+    if (mySizeToFit || !file || isWholePicture(preview)) {
+        myLoader->Cancel();
+        showPicture(preview, file, mySizeToFit);
+    } else {
+        PreviewPicture(file);
+    }
 }
 
 void GorvinWindow::PreviewPicture(const std::shared_ptr<FolderItem> &file)
 {
     if (!myEnablePreview || !file)
         return;
-    const QImage picture = PictureFile::Open(*file);
-    if (!picture.isNull())
-        PreviewPicture(picture, file);
+    myLoader->Load(file->Path(), my.MainCanvas->size(), mySizeToFit,
+        [this, file](const QImage &picture) {
+            if (!myClosed && myEnablePreview && !picture.isNull())
+                showPicture(picture, file, false);
+        });
+}
+
+// A preview that came fitted to the canvas may still grow with it; one decoded for the
+// canvas is shown as it is.
+void GorvinWindow::showPicture(
+    const QImage &picture, const std::shared_ptr<FolderItem> &file, bool fit)
+{
+    if (file)
+        my.CurrentFileField->setText(file->Name());
+    myCurrentPictureFile = file;
+    my.HelpPreviewCanvasText->hide();
+    my.MainCanvas->SetPicture(picture, fit);
+}
+
+// A preview is reduced until it touches its bound: one short of it on both sides is the
+// picture at its own size.
+bool GorvinWindow::isWholePicture(const QImage &preview) const
+{
+    const QSize bound = theGorvinManager ? theGorvinManager->PreviewBound() : QSize();
+    return preview.width() < bound.width() && preview.height() < bound.height();
 }
 
 // Only a picture goes to the desktop: anything else that came down is never opened.

@@ -12,6 +12,7 @@
 
 class FolderItem;
 class MenuBar1;
+class PictureLoader;
 class QMouseEvent;
 class QVGorvinManager;
 class SlideshowWindow;
@@ -47,8 +48,11 @@ public:
     // Takes no further links; the downloads under way finish.
     void StopGorvin();
 
-    void PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file) override;
-    // Opens the file again and shows it in the preview.
+    // Shows a kept picture: its preview when Size to Fit is on or the preview is the whole
+    // picture, else the picture at its own size, decoded in the background.
+    void PreviewPicture(const QImage &preview, const QImage &thumbnail,
+        const std::shared_ptr<FolderItem> &file) override;
+    // Decodes the file again in the background and shows it in the preview.
     void PreviewPicture(const std::shared_ptr<FolderItem> &file);
     void NotifyLastGorvinFinished() override;
     QObject *NrOfWaitingField() override;
@@ -85,6 +89,9 @@ private:
     void GorvinStopGorvin_Action();
     void GorvinSlideshow_Action();
 
+    void showPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file, bool fit);
+    bool isWholePicture(const QImage &preview) const;
+
     bool haveDownloadFolder();
     bool isIdle() const;
     void setButton(const QString &caption, bool enabled);
@@ -96,6 +103,7 @@ private:
     QPointer<QVGorvinManager> theGorvinManager;
     QPointer<SlideshowWindow> mySlideWindow;
     QPointer<WaitForWorkersWindow> myWaitSheet;
+    PictureLoader *myLoader = nullptr;
     bool myEnablePreview = false;
     bool mySizeToFit = false;
     int myThumbMouseDownX = 0;

@@ -7,13 +7,6 @@
 
 namespace PictureFile {
 
-QImage Open(const FolderItem &file)
-{
-    QImageReader reader(file.Path());
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
-}
-
 bool IsPicture(const FolderItem &file)
 {
     const QFileInfo info(file.Path());

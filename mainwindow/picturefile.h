@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QImage>
-
 class FolderItem;
 
 // Downloaded files as pictures. A downloaded file is data: it is read as a picture by its
 // content, and handed to the desktop only when it is a picture by its name and by its
 // content alike.
 namespace PictureFile {
-
-// The file read as a picture by its content, whatever its name; null when it is none or
-// cannot be read.
-QImage Open(const FolderItem &file);
 
 // True for a plain file whose name ends in a picture type that the program reads and whose
 // content reads as a picture.

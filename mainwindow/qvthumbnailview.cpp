@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr int badgeRadius = 4;
 constexpr int badgeTextPixels = 9;
 constexpr int badgeTextRise = 8;
 constexpr int rightStop = 80;
+constexpr int frameMilliseconds = 16;
 
 } // namespace
 
@@ -26,23 +28,28 @@ QVThumbnailView::QVThumbnailView(QWidget *parent)
     // Moves without a button only record the position, which the next drag starts from.
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    myRepaint = new QTimer(this);
+    myRepaint->setSingleShot(true);
+    myRepaint->setInterval(frameMilliseconds);
+    connect(myRepaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 QVThumbnailView::~QVThumbnailView() = default;
 
-void QVThumbnailView::AddPicture(const std::shared_ptr<FolderItem> &file, const QImage &picture)
+void QVThumbnailView::AddPicture(const std::shared_ptr<FolderItem> &file, const QImage &thumbnail)
 {
-    if (!file || picture.isNull())
+    if (!file || thumbnail.isNull())
         return;
     if (std::find(myPictureFIs->begin(), myPictureFIs->end(), file) != myPictureFIs->end())
         return;
-    if (!myThumbnails.Add(picture))
+    if (!myThumbnails.Add(thumbnail))
         return;
     myPictureFIs->push_back(file);
     if (myCountField)
         myCountField->setText(
             QString::number(myPictureFIs->size()) + QStringLiteral(" thumbnails"));
-    update();
+    if (!myRepaint->isActive())
+        myRepaint->start();
 }
 
 void QVThumbnailView::AttachCountField(QLabel *field)

@@ -13,14 +13,16 @@
 class FolderItem;
 class QLabel;
 class QPainter;
+class QTimer;
 
 // The files that a main window downloaded, in the order of arrival. The thumbnail strip owns
 // the list; a slide show holds the same list and sees every later file.
 using PictureFileList = std::vector<std::shared_ptr<FolderItem>>;
 
 // The thumbnail strip of a main window: every downloaded picture as a numbered thumbnail in
-// one row, slot i centred 88 × i + 40 pixels from the left plus the scroll offset. Each
-// thumbnail is made when its picture arrives, so the strip never holds a full picture.
+// one row, slot i centred 88 × i + 40 pixels from the left plus the scroll offset. It keeps
+// the thumbnails that the download engine made, never a full picture, and while pictures
+// pour in it repaints at most once a frame.
 // Its owner window handles the mouse: FindPicture for a click, ShiftHorizontal for a drag.
 class QVThumbnailView final : public QWidget, public ThumbnailStrip
 {
@@ -35,10 +37,9 @@ public:
     explicit QVThumbnailView(QWidget *parent = nullptr);
     ~QVThumbnailView() override;
 
-    // Appends the file with an 80 by 80 thumbnail of the picture and writes the count.
-    // Nothing happens for a null file or picture, a file object already in the strip, or a
-    // picture that gives no thumbnail.
-    void AddPicture(const std::shared_ptr<FolderItem> &file, const QImage &picture) override;
+    // Appends the file with its thumbnail and writes the count. Nothing happens for a null
+    // file or thumbnail, or a file object already in the strip.
+    void AddPicture(const std::shared_ptr<FolderItem> &file, const QImage &thumbnail) override;
     // The label that shows "N thumbnails"; written at the next addition.
     void AttachCountField(QLabel *field);
 
@@ -68,4 +69,5 @@ private:
     ThumbnailStore myThumbnails; // parallel to myPictureFIs
     int myDeltaX = 0;
     QPointer<QLabel> myCountField;
+    QTimer *myRepaint = nullptr;
 };

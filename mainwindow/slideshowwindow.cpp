@@ -11,8 +11,7 @@
 #include <QTimer>
 
 #include "foundation/windowlayout.h"
-#include "mainwindow/picturefile.h"
-#include "mainwindow/qvsgraphics.h"
+#include "mainwindow/pictureloader.h"
 #include "platform/folderitem.h"
 #include "platform/unhandledfailure.h"
 
@@ -30,6 +29,7 @@ constexpr int resizeSettleMilliseconds = 100;
 } // namespace
 
 SlideshowWindow::SlideshowWindow()
+    : myLoader(new PictureLoader(this))
 {
     setObjectName(QStringLiteral("SlideshowWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -128,24 +128,34 @@ void SlideshowWindow::step(int direction)
     Timer1->start();
 }
 
-// A file that does not open as a picture leaves the canvas as it was.
+// A file that does not open as a picture leaves the canvas as it was. The caption counts the
+// files as they are at the step. A canvas that changed its size meanwhile (the window was
+// maximised) asks for the picture again at the new size.
 void SlideshowWindow::drawPicture(int index)
 {
     const FolderItem &file = *(*myPictureFIs)[size_t(index)];
-    QImage picture = PictureFile::Open(file);
+    // Joined, not formatted: a file name may hold "%1".
+    const QString caption = file.Name() + QStringLiteral(" [") + QString::number(index + 1)
+        + QStringLiteral(" of ") + QString::number(myPictureFIs->size()) + QLatin1Char(']');
     const QSize canvas = MainCanvas->size();
-    if (!picture.isNull() && FitSizeBox->isChecked())
-        picture = QVSGraphics::ShrinkPictureToBounds(picture, canvas.width(), canvas.height());
-    if (picture.isNull())
-        return;
+    myLoader->Load(file.Path(), canvas, FitSizeBox->isChecked(),
+        [this, index, canvas, caption](const QImage &picture) {
+            if (canvas != MainCanvas->size() && index < int(myPictureFIs->size()))
+                drawPicture(index);
+            else if (!picture.isNull())
+                drawFrame(picture, caption);
+        });
+}
+
+void SlideshowWindow::drawFrame(const QImage &picture, const QString &caption)
+{
+    const QSize canvas = MainCanvas->size();
     QImage frame(canvas, QImage::Format_RGB32);
     frame.fill(ground);
     QPainter painter(&frame);
     painter.drawImage(int(canvas.width() / 2.0 - picture.width() / 2.0),
         int(canvas.height() / 2.0 - picture.height() / 2.0), picture);
-    // Joined, not formatted: a file name may hold "%1".
-    myCaption = file.Name() + QStringLiteral(" [") + QString::number(index + 1)
-        + QStringLiteral(" of ") + QString::number(myPictureFIs->size()) + QLatin1Char(']');
+    myCaption = caption;
     painter.setPen(captionColour);
     painter.drawText(captionLeft, canvas.height() - captionRise, myCaption);
     painter.end();
@@ -166,6 +176,11 @@ void SlideshowWindow::redrawForNewSize()
     const bool shown = myCurrentIndex >= 0 && myCurrentIndex < int(myPictureFIs->size());
     if (shown && MainCanvas->pixmap().size() != MainCanvas->size())
         drawPicture(myCurrentIndex);
+}
+
+bool SlideshowWindow::Settled() const
+{
+    return myLoader->Idle();
 }
 
 void SlideshowWindow::keyPressEvent(QKeyEvent *event)

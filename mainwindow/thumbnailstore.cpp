@@ -12,18 +12,18 @@ constexpr int quality = 90;
 
 } // namespace
 
-bool ThumbnailStore::Add(const QImage &picture)
+bool ThumbnailStore::Add(const QImage &thumbnail)
 {
-    const QImage thumbnail = QVSGraphics::ShrinkPictureToBounds(picture, Bound, Bound);
-    if (thumbnail.isNull())
+    const QImage fitted = QVSGraphics::ShrinkPictureToBounds(thumbnail, Bound, Bound);
+    if (fitted.isNull())
         return false;
     QBuffer jpeg;
     jpeg.open(QIODevice::WriteOnly);
-    if (!thumbnail.save(&jpeg, "JPEG", quality))
+    if (!fitted.save(&jpeg, "JPEG", quality))
         return false;
     QByteArray bytes = std::move(jpeg.buffer());
     bytes.squeeze();
-    myThumbnails.push_back({ thumbnail.size(), std::move(bytes) });
+    myThumbnails.push_back({ fitted.size(), std::move(bytes) });
     return true;
 }
 

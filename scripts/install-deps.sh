@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qcoro-qt6-dev libsqlite3-dev
+  qt6-image-formats-plugins libpng-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core
   "$@"

@@ -72,10 +72,12 @@ class FakeGorvinWindow final : public QObject, public GorvinWindowInterface, pub
     Q_OBJECT
 
 public:
-    void PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file) override
+    void PreviewPicture(const QImage &preview, const QImage &thumbnail,
+        const std::shared_ptr<FolderItem> &file) override
     {
         previews.append(file->Name());
-        previewSizes.append(picture.size());
+        previewSizes.append(preview.size());
+        thumbnailSizes.append(thumbnail.size());
     }
     void NotifyLastGorvinFinished() override
     {
@@ -86,16 +88,17 @@ public:
     QObject *NrOfWaitingField() override { return &status; }
     QObject *CurrentFileField() override { return &currentFile; }
     ThumbnailStrip *MainThumbnailCanvas() override { return this; }
-    void AddPicture(const std::shared_ptr<FolderItem> &file, const QImage &picture) override
+    void AddPicture(const std::shared_ptr<FolderItem> &file, const QImage &thumbnail) override
     {
         thumbnails.append(file->Name());
-        EXPECT_FALSE(picture.isNull());
+        EXPECT_FALSE(thumbnail.isNull());
     }
 
     RecordingField status;
     RecordingField currentFile;
     QStringList previews;
     QList<QSize> previewSizes;
+    QList<QSize> thumbnailSizes;
     QStringList thumbnails;
     int notices = 0;
     std::function<void()> onNotice;

@@ -13,6 +13,7 @@
 #include "foundation/qvglobals.h"
 #include "platform/value.h"
 #include "tests/download/downloadfixture.h"
+#include "tests/download/picturefiles.h"
 #include "tests/support/recordingprompts.h"
 
 using namespace downloadtest;
@@ -49,6 +50,27 @@ TEST_F(DownloadRun, KeepsPicturesOnlyAndReportsEachMarkInOrder)
     EXPECT_EQ(window->notices, 1);
     EXPECT_EQ(window->status.text(), "");
     EXPECT_EQ(sharing.links, QStringList({ link("/p%1d.png") }));
+}
+
+// However large a picture is, and in whichever format, it is kept; a JPEG whose data is
+// garbage after a sound header is not.
+TEST_F(DownloadRun, KeepsLargePicturesAndEveryFormatButNotGarbage)
+{
+    QImage small(30, 20, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    server.route("/camera.jpg").body(picturefiles::cameraJpeg());
+    server.route("/huge.png").body(picturefiles::hugePng(Qt::darkCyan));
+    server.route("/photo.tif").body(picturefiles::encoded(small, "tiff"));
+    server.route("/photo.webp").body(picturefiles::encoded(small, "webp"));
+    server.route("/garbage.jpg").body(picturefiles::garbledJpeg());
+    makeManager(2).AppendURLsToWaitingQueue({ link("/camera.jpg"), link("/huge.png"),
+        link("/photo.tif"), link("/photo.webp"), link("/garbage.jpg") });
+    runUntilFinished();
+
+    EXPECT_EQ(files(), QStringList({ "camera.jpg", "huge.png", "photo.tif", "photo.webp" }));
+    EXPECT_EQ(window->previews.size(), 4);
+    for (const QSize &size : window->previewSizes)
+        EXPECT_TRUE(size.width() <= 640 && size.height() <= 480) << size.width() << "x" << size.height();
 }
 
 TEST_F(DownloadRun, NumbersClashingNamesAndMakesUnsafeNamesSafe)

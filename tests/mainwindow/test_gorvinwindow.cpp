@@ -3,8 +3,11 @@
 
 #include "download/waitforworkerswindow.h"
 #include "mainwindow/downloadfolderpreference.h"
+#include "foundation/menuhandlers.h"
 #include "platform/base64.h"
 #include "platform/folderitem.h"
+#include "mainwindow/pictureloader.h"
+#include "tests/download/picturefiles.h"
 #include "tests/mainwindow/gorvinwindowfixture.h"
 
 using namespace mainwindowtest;
@@ -267,4 +270,38 @@ TEST_F(MainWindow, AnIdleWindowClosesAtOnce)
     fromEventLoop([&] { QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier); });
     runUntil([&] { return window.isNull(); });
     EXPECT_EQ(prompts.log.count("Beep"), 0);
+}
+
+// Pictures of any size are kept and shown again from their thumbnails: fitted to the
+// preview, or the middle of them at their own size.
+TEST_F(MainWindow, LargePicturesAreKeptAndTheirThumbnailsShowThemAgain)
+{
+    server.route("/camera.jpg").body(picturefiles::cameraJpeg(QColor(0x40, 0x40, 0x40)));
+    server.route("/huge.png").body(picturefiles::hugePng(Qt::darkCyan));
+    GorvinWindow *window = open();
+    window->StartGorvinForURLs({ link("/huge.png"), link("/camera.jpg") });
+    runUntil([&] { return button(window)->text() == "Start"; }, std::chrono::seconds(60));
+    EXPECT_EQ(files(), QStringList({ "camera.jpg", "huge.png" }));
+    ASSERT_EQ(text(window, "ThumbnailCountField"), "2 thumbnails");
+
+    const auto *loader = window->findChild<PictureLoader *>();
+    auto click = [&](int index) {
+        const int x = QVThumbnailView::GetThumbnailX(index) + strip(window)->DeltaX();
+        QTest::mouseClick(strip(window), Qt::LeftButton, {}, QPoint(x, 40));
+        runUntil([loader] { return loader->Idle(); }, std::chrono::seconds(60));
+    };
+    const QString first = strip(window)->PictureFIs()->at(0)->Name();
+    const QString second = strip(window)->PictureFIs()->at(1)->Name();
+    for (const bool fit : { true, false }) {
+        SCOPED_TRACE(fit ? "Size to Fit" : "own size");
+        click(1);
+        EXPECT_EQ(text(window, "CurrentFileField"), second);
+        click(0);
+        EXPECT_EQ(text(window, "CurrentFileField"), first);
+        const QImage shown = preview(window)->Picture();
+        EXPECT_EQ(shown.height(), 141);
+        if (!fit)
+            EXPECT_EQ(shown.size(), QSize(434, 141));
+        MenuHandlers::Find(window)->Invoke("GorvinSizetoFit");
+    }
 }

@@ -1,5 +1,7 @@
 #include <QMouseEvent>
 
+#include "download/picturetest.h"
+#include "mainwindow/pictureloader.h"
 #include "mainwindow/slideshowwindow.h"
 #include "platform/folderitem.h"
 #include "tests/mainwindow/gorvinwindowfixture.h"
@@ -51,9 +53,18 @@ protected:
         const QString path = folder.filePath(name);
         EXPECT_TRUE(picture.save(path, "PNG"));
         auto file = std::make_shared<FolderItem>(path);
-        window->PreviewPicture(picture, file);
-        window->MainThumbnailCanvas()->AddPicture(file, picture);
+        const PictureTest::Result test
+            = PictureTest::Examine(path, window->GorvinManager()->PreviewBound());
+        window->PreviewPicture(test.preview, test.thumbnail, file);
+        window->MainThumbnailCanvas()->AddPicture(file, test.thumbnail);
         return file;
+    }
+
+    // Waits for the picture that the preview decodes in the background.
+    void settle() const
+    {
+        const auto *loader = window->findChild<PictureLoader *>();
+        runUntil([loader] { return loader->Idle(); });
     }
 
     GorvinWindow *window = nullptr;
@@ -75,9 +86,11 @@ TEST_F(Commands, PreviewAndSizeToFitActOnTheNextPictures)
     EXPECT_FALSE(item("GorvinSizetoFit").Checked());
     EXPECT_EQ(preview(window)->Picture().size(), QSize(282, 141));
 
-    // At its own size a large picture is centred and cut at the canvas's edges.
+    // At its own size a large picture is centred and cut at the canvas's edges: only that
+    // middle part is decoded.
     arrive("large.png", { 600, 300 }, Qt::blue);
-    EXPECT_EQ(preview(window)->Picture().size(), QSize(600, 300));
+    settle();
+    EXPECT_EQ(preview(window)->Picture().size(), QSize(434, 141));
     const QImage shown = preview(window)->grab().toImage();
     EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::blue));
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(0xAA, 0xAA, 0xAA));
@@ -88,7 +101,7 @@ TEST_F(Commands, PreviewAndSizeToFitActOnTheNextPictures)
     EXPECT_FALSE(item("GorvinSizetoFit").Enabled());
     arrive("later.png", { 10, 10 }, Qt::green);
     EXPECT_EQ(text(window, "CurrentFileField"), "large.png");
-    EXPECT_EQ(preview(window)->Picture().size(), QSize(600, 300));
+    EXPECT_EQ(preview(window)->Picture().size(), QSize(434, 141));
     EXPECT_EQ(text(window, "ThumbnailCountField"), "3 thumbnails");
 }
 
@@ -125,13 +138,14 @@ TEST_F(Commands, ClickingThePreviewOpensOnlyPictures)
         else
             file.write(c.content);
         file.close();
-        window->PreviewPicture(picture, std::make_shared<FolderItem>(path));
+        window->PreviewPicture(picture, picture, std::make_shared<FolderItem>(path));
         prompts.log.clear();
         QTest::mouseClick(preview(window), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_EQ(prompts.log.size(), 1);
         EXPECT_TRUE(prompts.log[0].startsWith(c.outcome)) << prompts.log[0].toStdString();
     }
-    window->PreviewPicture(picture, std::make_shared<FolderItem>(folder.filePath("picture.png")));
+    window->PreviewPicture(
+        picture, picture, std::make_shared<FolderItem>(folder.filePath("picture.png")));
     prompts.log.clear();
     QTest::mouseClick(preview(window), Qt::LeftButton);
     EXPECT_EQ(prompts.log, QStringList({ "ShowURL: file://" + folder.filePath("picture.png") }));
@@ -146,14 +160,17 @@ TEST_F(Commands, TheStripShowsAClickedFileAgainAndScrollsByTwiceTheDrag)
     thumbnails->ShiftHorizontalTo(0);
 
     QTest::mouseClick(thumbnails, Qt::LeftButton, {}, QPoint(100, 40));
+    settle();
     EXPECT_EQ(text(window, "CurrentFileField"), "p1.png");
     EXPECT_EQ(preview(window)->Picture().pixelColor(70, 70), QColor(30, 0, 0));
     QTest::mouseClick(thumbnails, Qt::LeftButton, {}, QPoint(84, 40)); // between two slots
+    settle();
     EXPECT_EQ(text(window, "CurrentFileField"), "p1.png");
 
     // A file that no longer opens is not shown.
     QFile::remove(files[2]->Path());
     QTest::mouseClick(thumbnails, Qt::LeftButton, {}, QPoint(200, 40));
+    settle();
     EXPECT_EQ(text(window, "CurrentFileField"), "p1.png");
 
     // Moves without the button only record where the mouse is.
@@ -193,6 +210,7 @@ TEST_F(Commands, FolderStopAndSlideshowItemsFollowTheWindow)
     };
     ASSERT_EQ(shows().size(), 1);
     QPointer<SlideshowWindow> first = shows().first();
+    runUntil([&] { return first->Settled(); });
     EXPECT_EQ(first->Caption(), "a.png [1 of 2]");
     run(window, "GorvinSlideshow");
     runUntil([&] { return first.isNull(); });
@@ -201,6 +219,7 @@ TEST_F(Commands, FolderStopAndSlideshowItemsFollowTheWindow)
     // The show has the strip's own list: a picture that arrives joins it.
     arrive("c.png", { 20, 20 }, Qt::green);
     second->PreviousPicture();
+    runUntil([&] { return second->Settled(); });
     EXPECT_EQ(second->Caption(), "c.png [3 of 3]");
     fromEventLoop([&] { second->close(); });
     runUntil([&] { return second.isNull(); });

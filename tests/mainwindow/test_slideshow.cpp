@@ -48,6 +48,22 @@ protected:
         show->SetPictureFIs(files);
     }
 
+    // A step, and the wait for its picture, which is decoded in the background.
+    void next()
+    {
+        show->NextPicture();
+        settle();
+    }
+    void previous()
+    {
+        show->PreviousPicture();
+        settle();
+    }
+    void settle() const
+    {
+        runUntil([this] { return show->Settled(); });
+    }
+
     QImage canvas() const { return control<QLabel>("MainCanvas")->pixmap().toImage(); }
     QColor centre() const
     {
@@ -96,7 +112,7 @@ TEST_F(Slideshow, StepsRoundTheListBothWays)
     } steps[] = { { '+', 0 }, { '+', 1 }, { '+', 2 }, { '+', 0 }, { '-', 2 }, { '-', 1 },
         { '-', 0 }, { '-', 2 } };
     for (const auto &s : steps) {
-        s.step == '+' ? show->NextPicture() : show->PreviousPicture();
+        s.step == '+' ? next() : previous();
         EXPECT_EQ(show->CurrentIndex(), s.index);
         EXPECT_EQ(centre(), colours[s.index]) << s.index;
     }
@@ -104,28 +120,28 @@ TEST_F(Slideshow, StepsRoundTheListBothWays)
 
     // Files that arrive during the show join it at once.
     addPictures(1);
-    show->NextPicture();
+    next();
     EXPECT_EQ(show->Caption(), "p4.png [4 of 4]");
 }
 
 TEST_F(Slideshow, DoesNothingOnAnEmptyListAndClampsAfterTheListShrank)
 {
     show->SetPictureFIs(files);
-    show->NextPicture();
-    show->PreviousPicture();
+    next();
+    previous();
     EXPECT_EQ(show->CurrentIndex(), -1);
     EXPECT_TRUE(canvas().isNull());
 
     addPictures(3);
-    show->PreviousPicture();
+    previous();
     EXPECT_EQ(show->CurrentIndex(), 2);
     files->resize(2);
-    show->PreviousPicture();
+    previous();
     EXPECT_EQ(show->CurrentIndex(), 1);
     files->resize(1);
-    show->NextPicture();
+    next();
     EXPECT_EQ(show->CurrentIndex(), 0);
-    show->PreviousPicture();
+    previous();
     EXPECT_EQ(show->CurrentIndex(), 0);
     EXPECT_EQ(show->Caption(), "p1.png [1 of 1]");
 }
@@ -146,6 +162,7 @@ TEST_F(Slideshow, KeysStepAndCloseWhileRunShowIsTicked)
     QTest::keyClick(show, Qt::Key_Space);
     EXPECT_GT(timer->remainingTime(), 800);
 
+    settle();
     control<QCheckBox>("RunCheckBox")->setChecked(false);
     const QImage before = canvas();
     for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Plus, Qt::Key_Minus })
@@ -162,27 +179,31 @@ TEST_F(Slideshow, PassesOverAFileThatNoLongerOpens)
 {
     addPictures(3);
     ASSERT_TRUE(QFile::remove(folder.filePath("p2.png")));
-    show->NextPicture();
-    show->NextPicture();
+    next();
+    next();
     EXPECT_EQ(show->CurrentIndex(), 1);
     EXPECT_EQ(show->Caption(), "p1.png [1 of 3]");
     EXPECT_EQ(centre(), colours[0]);
-    show->NextPicture();
+    next();
     EXPECT_EQ(centre(), colours[2]);
 }
 
 TEST_F(Slideshow, FitSizeEnlargesAndItsAbsenceCentresAtFullSize)
 {
     addPictures(1, { 40, 30 });
-    show->NextPicture();
+    next();
     QImage shown = canvas();
     const QColor ground(0xF5, 0xF5, 0xF5);
-    // Enlarged until it touches the canvas: its colour reaches the top and bottom edges.
-    EXPECT_EQ(shown.pixelColor(shown.width() / 2, 0), colours[0]);
-    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() - 1), colours[0]);
+    // Enlarged until it touches the canvas: its colour reaches two opposite edges.
+    const bool byWidth = shown.width() * 3 <= shown.height() * 4;
+    const QPoint first = byWidth ? QPoint(0, shown.height() / 2) : QPoint(shown.width() / 2, 0);
+    const QPoint last = byWidth ? QPoint(shown.width() - 1, shown.height() / 2)
+                                : QPoint(shown.width() / 2, shown.height() - 1);
+    EXPECT_EQ(shown.pixelColor(first), colours[0]);
+    EXPECT_EQ(shown.pixelColor(last), colours[0]);
 
     control<QCheckBox>("FitSizeBox")->setChecked(false);
-    show->NextPicture();
+    next();
     shown = canvas();
     const QPoint middle(shown.width() / 2, shown.height() / 2);
     EXPECT_EQ(shown.pixelColor(middle), colours[0]);

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QElapsedTimer>
+#include <QTest>
 
 #include "mainwindow/qvthumbnailview.h"
 #include "platform/folderitem.h"
@@ -184,4 +186,37 @@ TEST_F(Strip, DrawsThumbnailsCutAtBothEdges)
     EXPECT_TRUE(showsThumbnail(shown, 0, 40));
     EXPECT_TRUE(showsThumbnail(shown, 433, 40));
     EXPECT_EQ(shown.pixelColor(49, 97), QColor(0x99, 0x99, 0x99)) << "the badge of slot 2";
+}
+
+// Counts the paints of a widget.
+class PaintCounter final : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Pictures that pour in, each handled on its own turn of the event loop, repaint the strip
+// once a frame, not once a picture.
+TEST_F(Strip, PicturesPouringInRepaintAtMostOnceAFrame)
+{
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    PaintCounter counter;
+    strip.installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 40; ++i) {
+        strip.AddPicture(file(QString::number(i)), picture(80, 80));
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    QTest::qWait(50);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, elapsed / 15 + 2) << "in " << elapsed << " ms";
 }

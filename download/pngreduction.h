@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// Reads a PNG file row by row and averages a region of it down to a smaller picture, so that
+// the memory needed is that of the result and one row, whatever the size of the picture:
+// Qt's own PNG reader holds the whole picture before it scales it.
+class PngReduction final
+{
+public:
+    // The region of the picture (within its bounds) averaged down to size (no larger than the
+    // region); null when the file is no PNG or its data is broken. An interlaced picture is
+    // read from its last pass, which holds every second row whole.
+    static QImage Read(const QString &path, const QRect &region, QSize size);
+};

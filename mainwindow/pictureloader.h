@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+// Decodes pictures for a canvas in the background and hands them over on the GUI thread.
+// Only the latest request counts: an earlier one that has not started is skipped, and one
+// that finishes late is dropped. Nothing is handed over once the loader (a child of its
+// window) is gone.
+class PictureLoader final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PictureLoader)
+
+public:
+    using Show = std::function<void(const QImage &)>;
+
+    explicit PictureLoader(QObject *parent);
+    ~PictureLoader() override;
+
+    // The file as a canvas of that size shows it: fitted to the canvas when fit is set
+    // (enlarged too), else at its own size, of which the canvas shows the middle. show gets
+    // the picture, or a null one when the file holds none.
+    void Load(const QString &path, QSize canvas, bool fit, Show show);
+    // Drops the request under way: what replaced it needs no decode.
+    void Cancel();
+    // No request is under way.
+    bool Idle() const { return !myPending; }
+
+private:
+    std::shared_ptr<std::atomic<quint64>> myLatest = std::make_shared<std::atomic<quint64>>(0);
+    bool myPending = false;
+};

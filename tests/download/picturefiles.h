@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+#include <QRandomGenerator>
+
+#include <png.h>
+
+// Picture files made in the test, large ones cheaply: a 45 megapixel camera photo, a PNG of
+// 20000 by 20000 pixels, other formats, and a JPEG whose data is garbage.
+namespace picturefiles {
+
+inline QByteArray encoded(const QImage &picture, const char *format, int quality = -1)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    return writer.write(picture) ? buffer.data() : QByteArray();
+}
+
+// 8256 by 5504, one byte a pixel while it is made.
+inline QByteArray cameraJpeg(QColor grey = Qt::gray)
+{
+    QImage picture(8256, 5504, QImage::Format_Grayscale8);
+    picture.fill(grey);
+    return encoded(picture, "jpeg", 80);
+}
+
+// A sound header (up to and with the start of the scan) followed by garbage.
+inline QByteArray garbledJpeg()
+{
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QByteArray sound = encoded(picture, "jpeg");
+    const qsizetype scan = sound.indexOf("\xff\xda");
+    const qsizetype scanHeader = 2 + ((uchar(sound[scan + 2]) << 8) | uchar(sound[scan + 3]));
+    QByteArray garbage(20000, Qt::Uninitialized);
+    QRandomGenerator random(13);
+    for (char &byte : garbage)
+        byte = char(random.bounded(256));
+    return sound.left(scan + scanHeader) + garbage;
+}
+
+// Writes PNG rows with libpng, so that no picture of the whole size is ever held.
+class PngWriter final
+{
+public:
+    PngWriter(QSize size, int bitDepth, int colourType, bool interlaced)
+    {
+        myPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        myInfo = png_create_info_struct(myPng);
+        png_set_write_fn(myPng, &myBytes, &PngWriter::append, nullptr);
+        png_set_compression_level(myPng, 1);
+        png_set_IHDR(myPng, myInfo, png_uint_32(size.width()), png_uint_32(size.height()),
+            bitDepth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+            PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    }
+    ~PngWriter() { png_destroy_write_struct(&myPng, &myInfo); }
+
+    png_structp png() const { return myPng; }
+    png_infop info() const { return myInfo; }
+
+    // Writes the header, then the rows that row(y) gives, once for each pass.
+    template <typename Row> QByteArray Write(int height, Row row)
+    {
+        png_write_info(myPng, myInfo);
+        const int passes = png_set_interlace_handling(myPng);
+        for (int pass = 0; pass < passes; ++pass)
+            for (int y = 0; y < height; ++y)
+                png_write_row(myPng, row(y));
+        png_write_end(myPng, nullptr);
+        return myBytes;
+    }
+
+private:
+    static void append(png_structp png, png_bytep data, size_t length)
+    {
+        static_cast<QByteArray *>(png_get_io_ptr(png))->append(
+            reinterpret_cast<const char *>(data), qsizetype(length));
+    }
+
+    png_structp myPng = nullptr;
+    png_infop myInfo = nullptr;
+    QByteArray myBytes;
+};
+
+// side by side pixels of one colour, one bit a pixel: a few hundred kilobytes.
+inline QByteArray hugePng(QColor colour, int side = 20000)
+{
+    PngWriter writer({ side, side }, 1, PNG_COLOR_TYPE_PALETTE, false);
+    png_color palette[] = { { png_byte(colour.red()), png_byte(colour.green()),
+                                png_byte(colour.blue()) },
+        { 0, 0, 0 } };
+    png_set_PLTE(writer.png(), writer.info(), palette, 2);
+    const QByteArray row((side + 7) / 8, 0);
+    return writer.Write(side, [&row](int) { return reinterpret_cast<png_const_bytep>(row.data()); });
+}
+
+// The picture as an RGBA PNG, interlaced or not.
+inline QByteArray rgbaPng(const QImage &picture, bool interlaced)
+{
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    PngWriter writer(rgba.size(), 8, PNG_COLOR_TYPE_RGB_ALPHA, interlaced);
+    return writer.Write(rgba.height(), [&rgba](int y) { return rgba.constScanLine(y); });
+}
+
+} // namespace picturefiles
