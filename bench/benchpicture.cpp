@@ -1,7 +1,10 @@
 // harrowin-bench-picture BYTES FILE
+// harrowin-bench-picture WIDTHxHEIGHT FILE
 //
-// Writes a JPEG picture of about BYTES bytes (within a few per cent) to FILE: a colour
-// gradient with grain, which compresses about as well as a photograph.
+// Writes a JPEG picture to FILE. Given BYTES: about that many bytes (within a few per
+// cent), a colour gradient with grain. Given a pixel size: a picture of that size with
+// the soft shapes, fine texture and light grain of a photograph, so that it compresses about
+// as a camera's photo does (some 3 MB for 4000x3000).
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -9,13 +12,22 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
 
 constexpr int quality = 85;
 
-QByteArray encode(const QSize &size)
+QByteArray jpeg(const QImage &picture)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", quality);
+    return buffer.data();
+}
+
+QByteArray gradient(const QSize &size)
 {
     QImage picture(size, QImage::Format_RGB32);
     std::mt19937 random(7);
@@ -29,10 +41,43 @@ QByteArray encode(const QSize &size)
                 std::clamp(128 + grain(random), 0, 255));
         }
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG", quality);
-    return buffer.data();
+    return jpeg(picture);
+}
+
+// Soft light and shade over the whole frame, a texture a few pixels fine, and grain.
+QByteArray photo(const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    std::normal_distribution<double> grain(0, 8);
+    const double scale = 2 * M_PI / std::max(size.width(), size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const double light = 70 * std::sin(1.3 * x * scale + 0.4) * std::cos(0.9 * y * scale)
+                + 40 * std::sin(3.1 * (x + 2 * y) * scale);
+            const double texture = 18 * std::sin(0.9 * x + 0.35 * y) * std::sin(0.27 * x - 0.8 * y);
+            const auto channel = [&](double base) {
+                return std::clamp(int(base + light + texture + grain(random)), 0, 255);
+            };
+            line[x] = qRgb(channel(130), channel(115), channel(95));
+        }
+    }
+    return jpeg(picture);
+}
+
+// The size grows with the area, so each round scales both sides by the root of the miss.
+QByteArray ofBytes(qint64 target, QSize &size)
+{
+    size = QSize(160, 120);
+    QByteArray encoded = gradient(size);
+    for (int round = 0; round < 8 && std::abs(encoded.size() - target) > target / 50; ++round) {
+        const double scale = std::sqrt(static_cast<double>(target) / encoded.size());
+        size = QSize(
+            std::max(8, int(size.width() * scale)), std::max(8, int(size.height() * scale)));
+        encoded = gradient(size);
+    }
+    return encoded;
 }
 
 } // namespace
@@ -40,24 +85,29 @@ QByteArray encode(const QSize &size)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 target = app.arguments().value(1).toLongLong();
-    if (app.arguments().size() != 3 || target < 1000) {
-        std::fputs("usage: harrowin-bench-picture BYTES FILE (BYTES at least 1000)\n", stderr);
+    const QString what = app.arguments().value(1);
+    const QRegularExpressionMatch pixels
+        = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(what);
+    const qint64 target = what.toLongLong();
+    if (app.arguments().size() != 3 || (!pixels.hasMatch() && target < 1000)) {
+        std::fputs("usage: harrowin-bench-picture BYTES|WIDTHxHEIGHT FILE (BYTES at least 1000)\n",
+            stderr);
         return 2;
     }
-    // The size grows with the area, so each round scales both sides by the root of the miss.
-    QSize size(160, 120);
-    QByteArray jpeg = encode(size);
-    for (int round = 0; round < 8 && std::abs(jpeg.size() - target) > target / 50; ++round) {
-        const double scale = std::sqrt(static_cast<double>(target) / jpeg.size());
-        size = QSize(
-            std::max(8, int(size.width() * scale)), std::max(8, int(size.height() * scale)));
-        jpeg = encode(size);
+    QSize size;
+    QByteArray encoded;
+    if (pixels.hasMatch()) {
+        size = QSize(pixels.captured(1).toInt(), pixels.captured(2).toInt());
+        if (size.isEmpty())
+            return 2;
+        encoded = photo(size);
+    } else {
+        encoded = ofBytes(target, size);
     }
     QSaveFile file(app.arguments().at(2));
-    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() || !file.commit())
         return 1;
-    std::printf(
-        "%dx%d, %lld bytes\n", size.width(), size.height(), static_cast<long long>(jpeg.size()));
+    std::printf("%dx%d, %lld bytes\n", size.width(), size.height(),
+        static_cast<long long>(encoded.size()));
     return 0;
 }

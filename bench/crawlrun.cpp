@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "bench/lagprobe.h"
 #include "crawler/discoverwindow.h"
 #include "crawler/discoverwindowinterface.h"
 #include "crawler/qvlinkfinder.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int pollMilliseconds = 5;
-constexpr int tickMilliseconds = 10;
 
 struct CrawlResult
 {
@@ -66,7 +66,8 @@ CrawlResult crawlHeadless(const QString &link, int scope)
     finder.SetParentWindow(&window);
     finder.SetInitialURL(link);
     finder.SetLocality(scope);
-    QObject::connect(&finder, &CoThread::Finished, qApp, &QCoreApplication::quit);
+    QObject::connect(
+        &finder, &CoThread::Finished, QCoreApplication::instance(), &QCoreApplication::quit);
     QElapsedTimer clock;
     clock.start();
     finder.Start();
@@ -94,14 +95,7 @@ CrawlResult crawlInWindow(const QString &link, int scope)
 
     CrawlResult result;
     QElapsedTimer clock;
-    // How late a steady tick comes is how long the window did not answer.
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        result.longestPauseMs
-            = std::max(result.longestPauseMs, sinceTick.restart() - tickMilliseconds);
-    });
+    LagProbe probe;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (window->State() != DiscoverWindow::CrawlState::Idle)
@@ -112,12 +106,13 @@ CrawlResult crawlInWindow(const QString &link, int scope)
         for (int row = 0; row < list->count(); ++row)
             distinct.insert(list->item(row)->text());
         result.distinct = distinct.size();
+        result.longestPauseMs = probe.LongestWaitMilliseconds();
         QCoreApplication::quit();
     });
     clock.start();
-    sinceTick.start();
-    button->click();
-    tick.start(tickMilliseconds);
+    probe.Start();
+    // From the event loop, so that the probe sees how long the start itself takes.
+    QTimer::singleShot(0, button, &QPushButton::click);
     poll.start(pollMilliseconds);
     QCoreApplication::exec();
     delete window;

@@ -3,13 +3,22 @@
 #
 #     bench/run-bench.sh [COUNT] [SIZE] [WORKERS] [RUNS]
 #
-# Serves COUNT generated JPEG pictures of about SIZE bytes each (a number, or with the
-# suffix K or M; default 2000 30K) with nginx on 127.0.0.1, then downloads the whole series
-# RUNS times (default 5) with each tool, WORKERS at a time (default 20): harrowin-bench
-# (the real manager and workers, headless), curl -Z with URL globbing, and wget under
-# xargs -P. Prints each tool's median wall time, the ratios, and Harrowin's peak memory.
-# With HARROWIN_BENCH_WINDOW=1 harrowin-bench runs in the program's real main window (on the
-# offscreen platform), with its preview and thumbnail strip.
+# Serves COUNT generated JPEG pictures with nginx on 127.0.0.1 (default 2000 30K): SIZE is
+# about that many bytes each (a number, or with the suffix K or M), or WIDTHxHEIGHT for
+# photos of that pixel size (4000x3000 gives some 3 MB each). Then downloads the whole
+# series RUNS times (default 5) with each tool, WORKERS at a time (default 20), the tools
+# taken in turn within each run so that drift of the machine falls on all of them alike:
+# harrowin-bench headless (the real manager and workers), harrowin-bench --window (the
+# program's real main window on the offscreen platform, with its preview and thumbnail
+# strip), curl -Z with URL globbing, and wget under xargs -P. Prints for each tool the median
+# wall time with the fastest and slowest run, the ratio of medians to curl from the same
+# runs, and for Harrowin its peak memory and the longest wait of its event loop.
+#
+# HARROWIN_BENCH_WINDOW=1 runs only the window, =0 only the engine (default: both).
+# HARROWIN_BENCH_BIN=path runs that harrowin-bench instead of building one (an older build,
+# for a before and after table). HARROWIN_BENCH_PROBES=1 adds the event-loop probes: a slide
+# show stepped through the downloaded pictures, and the first seconds of a 1,000,000-link
+# pattern. HARROWIN_BENCH_CRAWL=0 leaves out the crawler rows.
 # Installs what is missing (with sudo when not root); builds into $HARROWIN_BENCH_BUILD
 # (default build/bench).
 set -euo pipefail
@@ -20,15 +29,21 @@ size=${2:-30K}
 workers=${3:-20}
 runs=${4:-5}
 case $size in
-  *K) bytes=$(( ${size%K} * 1024 )) ;;
-  *M) bytes=$(( ${size%M} * 1024 * 1024 )) ;;
-  *) bytes=$size ;;
+  *x*) picture=$size ;;
+  *K) picture=$(( ${size%K} * 1024 )) ;;
+  *M) picture=$(( ${size%M} * 1024 * 1024 )) ;;
+  *) picture=$size ;;
 esac
 
 scripts/install-deps.sh nginx-light curl wget time
 build=${HARROWIN_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHARROWIN_TESTS=OFF >/dev/null
-cmake --build "$build" --target harrowin-bench harrowin-bench-picture >/dev/null
+bench_bin=${HARROWIN_BENCH_BIN:-$build/bin/harrowin-bench}
+if [ -n "${HARROWIN_BENCH_BIN:-}" ]; then
+  cmake --build "$build" --target harrowin-bench-picture >/dev/null
+else
+  cmake --build "$build" --target harrowin-bench harrowin-bench-picture >/dev/null
+fi
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -44,7 +59,7 @@ width=${#count}
 [ "$(printf '1%0*d' $((width - 1)) 0)" -eq "$count" ] && width=$((width - 1))
 [ "$width" -lt 1 ] && width=1
 mkdir -p "$work/www" "$work/temp"
-"$build/bin/harrowin-bench-picture" "$bytes" "$work/picture.jpg" >/dev/null
+pixels=$("$build/bin/harrowin-bench-picture" "$picture" "$work/picture.jpg" | cut -d, -f1)
 for ((i = 0; i < count; i++)); do
   ln "$work/picture.jpg" "$work/www/p$(printf '%0*d' "$width" "$i").jpg"
 done
@@ -112,10 +127,11 @@ timed() { # name command...
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
 
-window_option=()
-[ "${HARROWIN_BENCH_WINDOW:-0}" = 1 ] && window_option=(--window)
 run_harrowin() {
-  /usr/bin/time -v "$build/bin/harrowin-bench" "${window_option[@]}" "$pattern" "$work/out" "$workers"
+  /usr/bin/time -v "$bench_bin" "$pattern" "$work/out" "$workers"
+}
+run_window() {
+  /usr/bin/time -v "$bench_bin" --window "$pattern" "$work/out" "$workers"
 }
 run_curl() { curl -s -S -Z --parallel-max "$workers" -o "$work/out/p#1.jpg" "$server/p[$first-$last].jpg"; }
 run_wget() {
@@ -123,28 +139,55 @@ run_wget() {
     xargs -P "$workers" -n $(( (count + workers - 1) / workers )) wget -q -P "$work/out"
 }
 
-declare -A times
-peak=0
-for tool in harrowin curl wget; do
-  for ((r = 0; r < runs; r++)); do
+case ${HARROWIN_BENCH_WINDOW:-both} in
+  1) tools=(window curl wget) ;;
+  0) tools=(harrowin curl wget) ;;
+  *) tools=(harrowin window curl wget) ;;
+esac
+declare -A times peak wait
+for tool in "${tools[@]}"; do peak[$tool]=0; wait[$tool]=-1; done
+for ((r = 0; r < runs; r++)); do
+  for tool in "${tools[@]}"; do
     times[$tool]+="$(timed "$tool" "run_$tool") "
-    if [ "$tool" = harrowin ]; then
-      kb=$(awk '/Maximum resident set size/ { print $NF }' "$work/harrowin.log")
-      [ "$kb" -gt "$peak" ] && peak=$kb
-    fi
+    kb=$(awk '/Maximum resident set size/ { print $NF }' "$work/$tool.log")
+    [ -n "$kb" ] && [ "$kb" -gt "${peak[$tool]}" ] && peak[$tool]=$kb
+    ms=$(awk '/^longest wait of the event loop:/ { print $(NF - 1) }' "$work/$tool.log")
+    [ -n "$ms" ] && [ "$ms" -gt "${wait[$tool]}" ] && wait[$tool]=$ms
   done
 done
 
-echo "$count pictures of $(stat -c %s "$work/picture.jpg") bytes, $workers at a time, median of $runs runs${window_option:+, harrowin in its main window}"
-for tool in harrowin curl wget; do
-  printf '%-9s %8.3f s\n' "$tool" "$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)"
+sorted() { tr ' ' '\n' <<<"${times[$1]}" | grep . | sort -g; }
+c=$(sorted curl | median)
+echo "$count pictures of $(stat -c %s "$work/picture.jpg") bytes ($pixels pixels), $workers at a time, $runs interleaved runs"
+printf '%-9s %9s %21s %8s %12s %16s\n' tool median "fastest - slowest" "/ curl" "peak memory" "longest wait"
+for tool in "${tools[@]}"; do
+  m=$(sorted "$tool" | median)
+  memory=""
+  pause=""
+  case $tool in harrowin | window)
+    memory=$(awk -v k="${peak[$tool]}" 'BEGIN { printf "%.1f MB", k / 1024 }')
+    [ "${wait[$tool]}" -ge 0 ] && pause="${wait[$tool]} ms"
+  esac
+  printf '%-9s %7.3f s %9.3f - %7.3f s %8.2f %12s %16s\n' "$tool" "$m" \
+    "$(sorted "$tool" | head -1)" "$(sorted "$tool" | tail -1)" \
+    "$(awk -v a="$m" -v b="$c" 'BEGIN { print a / b }')" "$memory" "$pause"
 done
-h=$(tr ' ' '\n' <<<"${times[harrowin]}" | grep . | median)
-c=$(tr ' ' '\n' <<<"${times[curl]}" | grep . | median)
-w=$(tr ' ' '\n' <<<"${times[wget]}" | grep . | median)
-awk -v h="$h" -v c="$c" -v w="$w" -v p="$peak" 'BEGIN {
-  printf "harrowin / curl %.2f, harrowin / wget %.2f\nharrowin peak memory %.1f MB\n", h / c, h / w, p / 1024
-}'
+
+# How long the window's event loop waits at most: while stepping back through the slide
+# show of the downloaded pictures, and in the first seconds of a 1,000,000-link pattern
+# (its links are not on the server; the run is stopped after 3 seconds).
+probe_rows() {
+  local out
+  rm -rf "$work/out" && mkdir "$work/out"
+  out=$("$bench_bin" --window --slideshow "$pattern" "$work/out" "$workers")
+  echo "slide show, ten quick presses of \"-\": longest wait $(awk '/^longest wait in the slide show:/ { print $(NF - 1) }' <<<"$out") ms"
+  for mode in "" --window; do
+    rm -rf "$work/out" && mkdir "$work/out"
+    out=$("$bench_bin" $mode --stop-after 3 "$server/million/m%5d%1d.jpg" "$work/out" "$workers")
+    echo "1,000,000-link pattern, first 3 s${mode:+ in the window}: longest wait $(awk '/^longest wait of the event loop:/ { print $(NF - 1) }' <<<"$out") ms, peak memory $(awk '/^peak memory:/ { print $3 }' <<<"$out") MB"
+  done
+}
+[ "${HARROWIN_BENCH_PROBES:-0}" = 1 ] && probe_rows
 
 # The crawler, on two sites served by the same nginx: one page that links 50,000 pictures,
 # and two pages in two folders that link each other and 2,000 pictures through "../" (a
@@ -154,7 +197,7 @@ awk -v h="$h" -v c="$c" -v w="$w" -v p="$peak" 'BEGIN {
 # the median seconds with the fastest and slowest run, and the highest peak memory.
 crawler_rows() {
   local site="$work/www/crawl" mode=()
-  [ "${HARROWIN_BENCH_WINDOW:-0}" = 1 ] && mode=(--window)
+  [ "${HARROWIN_BENCH_WINDOW:-both}" = 1 ] && mode=(--window)
   mkdir -p "$site/big" "$site/a" "$site/b"
   seq -f '<img src="p%05g.jpg">' 0 49999 >"$site/big/index.html"
   { echo '<a href="../b/page.html">'; seq -f '<img src="../pics/p%04g.jpg">' 0 1999; } >"$site/a/index.html"
@@ -168,7 +211,7 @@ crawler_row() { # title link [--window]
   local title=$1 link=$2 out r times="" peak=0 pause=-1 kb ms
   shift 2
   for ((r = 0; r < runs; r++)); do
-    out=$(timeout 300 "$build/bin/harrowin-bench" --crawl "$@" "$link" 3 2>"$work/crawler.log") ||
+    out=$(timeout 300 "$bench_bin" --crawl "$@" "$link" 3 2>"$work/crawler.log") ||
       { echo "crawler: $title did not end" >&2; cat "$work/crawler.log" >&2; exit 1; }
     times+="$(awk '/^seconds:/ { print $2 }' <<<"$out") "
     kb=$(awk '/^peak memory:/ { print int($3 * 1024) }' <<<"$out")
@@ -191,4 +234,4 @@ crawler_row() { # title link [--window]
     "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
 }
 
-crawler_rows
+[ "${HARROWIN_BENCH_CRAWL:-1}" = 0 ] || crawler_rows

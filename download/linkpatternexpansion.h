@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QString>
 #include <QStringList>
 
@@ -7,12 +9,17 @@
 // that many decimal digits, "%1c" to "%4c" for that many letters (a to z, A to Z); every
 // other text, look-alikes such as %1D, %6d or %20 included, stays as it is.
 //
-// The links come out in the order of the waiting stack: workers take the last one first,
-// so "%1d" is fetched 0 to 9 and "%1c" A to Z, then z down to a.
+// The links are made one at a time, in the order of fetching: the waiting stack hands out
+// the last pushed link first, so "%1d" is fetched 0 to 9 and "%1c" A to Z, then z down to a.
+// Only the count is worked out in advance, without making the links, so a pattern of a
+// million links costs a few small strings until its links are taken.
 class LinkPatternExpansion final
 {
 public:
     static constexpr qsizetype DefaultLimit = 1'000'000;
+    // The text of all links together, in characters: the count alone does not bound the
+    // memory that a long link repeated a million times takes where the links are used.
+    static constexpr qsizetype DefaultCharacterLimit = 200'000'000;
 
     struct Result
     {
@@ -21,20 +28,36 @@ public:
         QString message; // why it was refused
     };
 
-    // Refuses a pattern that gives more than `limit` links, without giving any of them.
+    // Refuses a pattern that gives more than `limit` links or more than `characterLimit`
+    // characters of links; a refused expansion gives no link.
+    explicit LinkPatternExpansion(const QString &pattern, qsizetype limit = DefaultLimit,
+        qsizetype characterLimit = DefaultCharacterLimit);
+
+    // Every link at once, in the order of the waiting stack (the last is fetched first).
     static Result Expand(const QString &pattern, qsizetype limit = DefaultLimit);
 
+    bool Refused() const { return !myMessage.isEmpty(); }
+    QString Message() const { return myMessage; }
+    // The links not yet taken.
+    qsizetype Remaining() const { return myRemaining; }
+    // The next link in the order of fetching; "" once none remains.
+    QString TakeNext();
+
 private:
-    explicit LinkPatternExpansion(qsizetype limit)
-        : myLimit(limit)
-    { }
+    // A one-place placeholder being run through its values.
+    struct Level
+    {
+        QString link; // with the placeholder still in it
+        qsizetype at;
+        QStringView values; // in the order of fetching
+        qsizetype next;
+    };
 
-    // Handles the first kind of placeholder in the fixed order and recurses; false once
-    // the limit is passed.
-    bool RealEvalMatchURL(const QString &link);
-    bool expandEach(const QString &link, const QString &placeholder, const QString &values);
-    bool push(const QString &link);
+    // Expands the link with the first value of every placeholder down to one link.
+    void descend(QString link);
 
-    const qsizetype myLimit;
-    QStringList myLinks;
+    std::vector<Level> myLevels;
+    QString myNext;
+    qsizetype myRemaining = 0;
+    QString myMessage;
 };

@@ -79,15 +79,15 @@ void QVGorvinManager::SetLocalDirectory(const std::shared_ptr<FolderItem> &folde
 
 void QVGorvinManager::EvalMatchURL(const QString &pattern)
 {
-    LinkPatternExpansion::Result expansion = LinkPatternExpansion::Expand(pattern);
-    if (expansion.refused) {
-        Prompts::Current().MessageDialog(QStringLiteral("Action canceled."), expansion.message);
+    LinkPatternExpansion expansion(pattern);
+    if (expansion.Refused()) {
+        Prompts::Current().MessageDialog(QStringLiteral("Action canceled."), expansion.Message());
         // No worker starts, so this is the only notice that tells the window the run is over.
         if (GetNrOfActiveWorkers() == 0)
             UpdateStatusText();
         return;
     }
-    myDownloadLoation.append(std::move(expansion.links));
+    myDownloadLoation.Push(std::move(expansion));
     StartWorkerThreads();
     if (App() && App()->myGorvinNet())
         App()->myGorvinNet()->AddLink(pattern);
@@ -95,14 +95,15 @@ void QVGorvinManager::EvalMatchURL(const QString &pattern)
 
 void QVGorvinManager::AppendURLsToWaitingQueue(const QStringList &links)
 {
-    myDownloadLoation.append(links);
+    for (const QString &link : links)
+        myDownloadLoation.Push(link);
     StartWorkerThreads();
 }
 
 // The status line says so at once: its next update would wait for a worker to finish.
 void QVGorvinManager::DeleteAllURL()
 {
-    myDownloadLoation.clear();
+    myDownloadLoation.Clear();
     myAboutToCancel = true;
     UpdateStatusText();
 }
@@ -115,7 +116,7 @@ int QVGorvinManager::GetNrOfActiveWorkers() const
 QString QVGorvinManager::GetNextURL()
 {
     UpdateStatusText();
-    return myDownloadLoation.isEmpty() ? QString() : myDownloadLoation.takeLast();
+    return myDownloadLoation.TakeLast();
 }
 
 void QVGorvinManager::PreviewPicture(
@@ -158,8 +159,8 @@ void QVGorvinManager::UpdateStatusText()
     QString text;
     if (active != 0)
         text = QString::number(active) + QStringLiteral(" URLs active; ");
-    if (myDownloadLoation.size() >= 2)
-        text += QString::number(myDownloadLoation.size()) + QStringLiteral(" URLs waiting.");
+    if (myDownloadLoation.Size() >= 2)
+        text += QString::number(myDownloadLoation.Size()) + QStringLiteral(" URLs waiting.");
     if (myAboutToCancel)
         text.prepend(QStringLiteral("About to cancel: "));
     GorvinWindowInterface *const gorvinWindow = window();

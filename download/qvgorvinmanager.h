@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "download/downloadworker.h"
+#include "download/waitingstack.h"
 
 class FolderItem;
 class GorvinWindowInterface;
@@ -45,7 +46,8 @@ public:
     void SetLocalDirectory(const std::shared_ptr<FolderItem> &folder);
 
     // Expands the pattern onto the waiting stack, starts the idle workers and hands the
-    // pattern to link sharing. A pattern that gives too many links is refused with a message
+    // pattern to link sharing; the pattern's links are made as the workers take them. A
+    // pattern that gives too many links, or too much text of links, is refused with a message
     // and nothing is pushed.
     void EvalMatchURL(const QString &pattern);
     // Pushes the links in order (the last is fetched first) and starts the idle workers.
@@ -78,7 +80,7 @@ private:
     void windowGone();
     void deleteWhenIdle();
 
-    QStringList myDownloadLoation; // the waiting stack; the last link goes first
+    WaitingStack myDownloadLoation;
     std::shared_ptr<FolderItem> myLocalDirectory;
     std::vector<std::unique_ptr<DownloadWorker>> myWorkerThreads;
     std::vector<bool> myWorkerActive; // parallel to myWorkerThreads

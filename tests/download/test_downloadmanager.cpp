@@ -240,6 +240,39 @@ TEST_F(DownloadRun, ARefusedPatternPushesNothingAndEndsTheRun)
     EXPECT_EQ(manager->GetNrOfActiveWorkers(), 0);
 }
 
+TEST_F(DownloadRun, ALongLinkWithManyPlaceholdersIsRefusedWithItsMessage)
+{
+    RecordingPrompts prompts;
+    makeManager(2).EvalMatchURL(link("/" + QString(2000, 'x') + "%3d%3d.png"));
+
+    EXPECT_EQ(prompts.log,
+        QStringList({ "MessageDialog: Action canceled. / The link pattern gives more than "
+                      "200,000,000 characters of links. Please use a shorter link or fewer "
+                      "placeholders." }));
+    EXPECT_EQ(window->notices, 1);
+    EXPECT_TRUE(sharing.links.isEmpty());
+    testsupport::runTask(sleepFor(50ms));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The links of a large pattern are made as they are taken; the count is exact from the start.
+TEST_F(DownloadRun, AMillionLinksStartInOrderAndStopDropsTheRest)
+{
+    server.fallback().body(pngPicture()).delay(300ms);
+    makeManager(2).EvalMatchURL(link("/%3d%3d.png"));
+    EXPECT_EQ(window->status.history, QStringList()) << "written by the workers";
+    runUntil([this] { return server.requests().size() == 2; });
+    EXPECT_EQ(window->status.text(), "2 URLs active; 999999 URLs waiting.");
+    manager->DeleteAllURL();
+    EXPECT_EQ(window->status.text(), "About to cancel: 2 URLs active; ");
+    runUntilFinished();
+
+    EXPECT_EQ(fetched(), QStringList({ "/000000.png", "/000001.png" }));
+    EXPECT_EQ(window->notices, 1);
+    EXPECT_EQ(firstStatusOfNextRun({ link("/a.png"), link("/b.png"), link("/c.png") }),
+        "2 URLs active; 3 URLs waiting.");
+}
+
 TEST_F(DownloadRun, LinkSharingHearsThePatternOnceAfterTheWorkersStarted)
 {
     server.fallback().body(pngPicture());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "download/linkpatternexpansion.h"
+#include "download/waitingstack.h"
 #include "tests/support/qtprinters.h"
 
 namespace {
@@ -105,4 +106,153 @@ TEST(LinkPatternExpansion, RefusesMoreLinksThanTheLimitAndGivesNone)
     }
     EXPECT_EQ(LinkPatternExpansion::Expand("%4c").message,
         "The link pattern gives more than 1,000,000 links. Please use fewer placeholders.");
+}
+
+namespace {
+
+// The expansion done the plain way, one recursion per placeholder and every link kept: the
+// reference that the lazy expansion must agree with, link for link. False past `most` links.
+bool pushAll(const QString &link, QStringList &stack, qsizetype most)
+{
+    const QString values[] = { "9876543210", "abcdefghijklmnopqrstuvwxyzZYXWVUTSRQPONMLKJIHGFEDCBA" };
+    const char letters[] = { 'd', 'c' };
+    const int widest[] = { 5, 4 };
+    for (int kind = 0; kind < 2; ++kind) {
+        const QString one = QString("%1") + letters[kind];
+        if (const qsizetype at = link.indexOf(one); at >= 0) {
+            for (const QChar value : values[kind]) {
+                if (!pushAll(QString(link).replace(at, 3, value), stack, most))
+                    return false;
+            }
+            return true;
+        }
+        for (int places = 2; places <= widest[kind]; ++places) {
+            const QString wide = "%" + QString::number(places) + letters[kind];
+            if (link.contains(wide))
+                return pushAll(QString(link).replace(wide, one.repeated(places)), stack, most);
+        }
+    }
+    stack.append(link);
+    return stack.size() <= most;
+}
+
+QStringList lazyFetchOrder(LinkPatternExpansion expansion)
+{
+    QStringList order;
+    while (expansion.Remaining() > 0)
+        order.append(expansion.TakeNext());
+    EXPECT_EQ(expansion.TakeNext(), "") << "nothing after the last link";
+    return order;
+}
+
+} // namespace
+
+// The count is worked out without making the links; where a value may join the text
+// around it to form a new placeholder, it must still come out exact.
+TEST(LinkPatternExpansion, TheLazyLinksAreTheEagerOnesInTheSameOrder)
+{
+    QStringList patterns = { "http://h/a.jpg", "p%1d", "p%3d.jpg", "%2c", "x%2d%1d",
+        "shot_%1c%1d.png", "my%20pic%2d/%1c.jpg", "%1%1cc", "%%1dc", "%%1dd", "%%%1dd",
+        "%%1d%1c", "%1c%%1d", "%1%%1dd", "%%%%1d1dd", "%1d%%2d", "a%3Db%1d", "%2%1dc%1d",
+        "%%1cd%1d", "%1c%1c%1d", "%%%%%" };
+    // Short patterns over the characters that placeholders are made of, from a fixed seed.
+    const QString alphabet = "%%%1235cdx";
+    quint32 seed = 13;
+    for (int i = 0; i < 300; ++i) {
+        QString pattern;
+        for (int length = 0; length < 9; ++length) {
+            seed = seed * 1103515245 + 12345;
+            pattern += alphabet[(seed >> 16) % alphabet.size()];
+        }
+        patterns << pattern;
+    }
+    for (const QString &pattern : patterns) {
+        SCOPED_TRACE(pattern.toStdString());
+        constexpr qsizetype most = 3'000;
+        LinkPatternExpansion expansion(pattern, most);
+        QStringList eager;
+        if (!pushAll(pattern, eager, most)) {
+            EXPECT_TRUE(expansion.Refused());
+            continue;
+        }
+        ASSERT_FALSE(expansion.Refused());
+        EXPECT_EQ(expansion.Remaining(), eager.size());
+        const QStringList lazy = lazyFetchOrder(std::move(expansion));
+        const QStringList expected = fetchOrder(eager);
+        ASSERT_EQ(lazy.size(), expected.size());
+        const auto differ = std::mismatch(lazy.begin(), lazy.end(), expected.begin());
+        EXPECT_TRUE(differ.first == lazy.end())
+            << "link " << differ.first - lazy.begin() << " is " << differ.first->toStdString()
+            << ", not " << differ.second->toStdString();
+    }
+}
+
+TEST(LinkPatternExpansion, RefusesALongLinkWithManyPlaceholders)
+{
+    // A million links of 2,000 characters each.
+    const QString longLink = "http://h/" + QString(2000, 'x') + "%3d%3d.jpg";
+    const LinkPatternExpansion refused(longLink);
+    EXPECT_TRUE(refused.Refused());
+    EXPECT_EQ(refused.Remaining(), 0);
+    EXPECT_EQ(refused.Message(),
+        "The link pattern gives more than 200,000,000 characters of links. Please use a "
+        "shorter link or fewer placeholders.");
+
+    struct Case
+    {
+        QString pattern;
+        qsizetype characterLimit;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "p%1d", 20, false }, // ten links of two characters
+        { "p%1d", 19, true },
+        // "%5d" gives links longer than the pattern.
+        { "%5d", 500'000, false },
+        { "%5d", 499'999, true },
+        { "%1d" + QString(300, 'x'), 3'010, false },
+        { "%1d" + QString(300, 'x'), 3'009, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern.left(20).toStdString() + " " + std::to_string(c.characterLimit));
+        const LinkPatternExpansion expansion(
+            c.pattern, LinkPatternExpansion::DefaultLimit, c.characterLimit);
+        EXPECT_EQ(expansion.Refused(), c.refused);
+        EXPECT_EQ(expansion.Message().contains("characters of links"), c.refused);
+    }
+}
+
+TEST(WaitingStack, HandsOutThePatternsAndLinksLastPushedFirstAndCountsThemAll)
+{
+    WaitingStack stack;
+    stack.Push("first");
+    stack.Push(LinkPatternExpansion("a%1d"));
+    stack.Push("b");
+    stack.Push(LinkPatternExpansion("c%2c"));
+    EXPECT_EQ(stack.Size(), 1 + 10 + 1 + 2704);
+
+    QStringList taken;
+    while (!stack.IsEmpty())
+        taken.append(stack.TakeLast());
+    EXPECT_EQ(taken.size(), 2716);
+    EXPECT_EQ(taken.mid(0, 2), QStringList({ "cAA", "cAB" }));
+    EXPECT_EQ(taken.mid(2703, 5), QStringList({ "caa", "b", "a0", "a1", "a2" }));
+    EXPECT_EQ(taken.last(), "first");
+    EXPECT_EQ(stack.TakeLast(), "");
+    EXPECT_EQ(stack.Size(), 0);
+}
+
+TEST(WaitingStack, ClearEmptiesAPatternPartlyTaken)
+{
+    WaitingStack stack;
+    stack.Push(LinkPatternExpansion("%3d%3d"));
+    EXPECT_EQ(stack.Size(), 1'000'000);
+    EXPECT_EQ(stack.TakeLast(), "000000");
+    EXPECT_EQ(stack.TakeLast(), "000001");
+    EXPECT_EQ(stack.Size(), 999'998);
+    stack.Clear();
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(stack.TakeLast(), "");
+    stack.Push("x");
+    EXPECT_EQ(stack.Size(), 1);
 }
