@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
 
 // Tells whether a downloaded file is a picture to keep, and gives the picture.
 class PictureTest final
@@ -22,12 +21,13 @@ public:
     struct Result
     {
         Verdict verdict = Verdict::Unreadable;
-        QImage picture; // set for Picture only
+        QImage preview; // set for Picture only
+        QImage thumbnail; // null: the strip makes its own from the preview
     };
 
-    // Reads the first two bytes at once; the picture itself is decoded in the thread pool,
-    // by its content whatever the file's name.
-    static QCoro::Task<Result> Run(const QString &path);
+    // Blocking, on any thread: the first two bytes, then the picture decoded once by its
+    // content whatever the file's name. previewBound is the most that the window shows.
+    static Result Examine(const QString &path, QSize previewBound);
 
 private:
     static QImage decode(const QString &path);

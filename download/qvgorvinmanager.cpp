@@ -118,14 +118,15 @@ QString QVGorvinManager::GetNextURL()
     return myDownloadLoation.isEmpty() ? QString() : myDownloadLoation.takeLast();
 }
 
-void QVGorvinManager::PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file)
+void QVGorvinManager::PreviewPicture(
+    const QImage &preview, const QImage &thumbnail, const std::shared_ptr<FolderItem> &file)
 {
     GorvinWindowInterface *const gorvinWindow = window();
     ThumbnailStrip *const strip = gorvinWindow ? gorvinWindow->MainThumbnailCanvas() : nullptr;
     if (!strip)
         return;
-    gorvinWindow->PreviewPicture(picture, file);
-    strip->AddPicture(file, picture);
+    gorvinWindow->PreviewPicture(preview, file);
+    strip->AddPicture(file, thumbnail.isNull() ? preview : thumbnail);
 }
 
 void QVGorvinManager::SetLocationInformation(int index, const QString &mark, const QString &text)

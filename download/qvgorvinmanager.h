@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 
 #include "download/downloadworker.h"
@@ -42,6 +43,9 @@ public:
     // Inactivity time-out of every fetch in seconds (DownloadWorker::DefaultTimeoutSeconds).
     void SetFetchTimeout(int seconds);
     void SetLocalDirectory(const std::shared_ptr<FolderItem> &folder);
+    // The most that the window shows of a picture: the workers' pictures fit it.
+    QSize PreviewBound() const { return myPreviewBound; }
+    void SetPreviewBound(QSize bound) { myPreviewBound = bound; }
 
     // Expands the pattern onto the waiting stack, starts the idle workers and hands the
     // pattern to link sharing. A pattern that gives too many links is refused with a message
@@ -55,7 +59,9 @@ public:
 
     // What the workers call.
     QString GetNextURL();
-    void PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file);
+    // The thumbnail may be null: the strip then makes its own from the preview.
+    void PreviewPicture(
+        const QImage &preview, const QImage &thumbnail, const std::shared_ptr<FolderItem> &file);
     void SetLocationInformation(int index, const QString &mark, const QString &text);
 
     // The pool size that a numberOfWorkers value gives: a number from 1 to MostWorkers, or
@@ -81,4 +87,5 @@ private:
     bool myWindowGone = false;
     bool myAboutToCancel = false;
     int myTimeout = DownloadWorker::DefaultTimeoutSeconds;
+    QSize myPreviewBound { 640, 480 };
 };
