@@ -3,13 +3,14 @@
 #include <exception>
 
 #include <QFile>
-#include <QImage>
+#include <QFuture>
 #include <QUrl>
 #include <QtDebug>
 
+#include <qcoro/qcorofuture.h>
+
 #include "download/downloadfile.h"
 #include "download/downloadsettings.h"
-#include "download/picturetest.h"
 #include "download/qvgorvinmanager.h"
 #include "foundation/programuseragent.h"
 #include "platform/folderitem.h"
@@ -76,56 +77,52 @@ QCoro::Task<bool> DownloadWorker::fetchLink(QString name)
         co_return false;
     }
     const QString localName = DownloadFile::LocalName(name);
-    const std::unique_ptr<QFile> file = DownloadFile::Create(myLocalLocation->Path(), localName);
+    std::unique_ptr<QFile> file = DownloadFile::Create(myLocalLocation->Path(), localName);
     if (!file) {
         PropagateSetLocationInformation(failed, name);
         co_return true;
     }
     PropagateSetLocationInformation(fetching, name);
     const QUrl url = TypedLink::ToUrl(myDownloadLocation);
-    const qint64 maxBytes = DownloadSettings::MaxFileBytes();
-    const HttpResult result = co_await theSocket->getInto(url, file.get(), myTimeout, maxBytes);
-    file->close();
-    if (!result.ok()) {
-        // What arrived stays in the folder as the fetch left it, except a body past the
-        // bound: that is junk that would fill the disk.
-        if (result.error == HttpError::TooLarge) {
-            file->remove();
-            qWarning("%s: %s; the file is removed", qPrintable(myDownloadLocation),
-                qPrintable(result.message));
-        }
-        PropagateSetLocationInformation(failed, name);
-        co_return true;
-    }
-    PropagateSetLocationInformation(underTest, name);
     const QString path = file->fileName();
-    co_await keepPictureOnly(name, path);
+    const QFuture<DownloadJob::Outcome> job = DownloadJob::Start(*theSocket, url, *file, myTimeout,
+        DownloadSettings::MaxFileBytes(), myManager.PreviewBound());
+    file.reset();
+    const DownloadJob::Outcome outcome = co_await job;
+    report(name, path, outcome);
     co_return true;
 }
 
-QCoro::Task<> DownloadWorker::keepPictureOnly(QString name, QString path)
+// The marks of the whole job come together, in the order of its steps.
+void DownloadWorker::report(const QString &name, const QString &path, const DownloadJob::Outcome &outcome)
 {
-    PictureTest::Result test = co_await PictureTest::Run(path, myManager.PreviewBound());
-    switch (test.verdict) {
+    if (!outcome.fetch.ok()) {
+        // What arrived stays in the folder as the fetch left it, except a body past the
+        // bound, which the job has removed.
+        if (outcome.fetch.error == HttpError::TooLarge)
+            qWarning("%s: %s; the file is removed", qPrintable(myDownloadLocation),
+                qPrintable(outcome.fetch.message));
+        PropagateSetLocationInformation(failed, name);
+        return;
+    }
+    PropagateSetLocationInformation(underTest, name);
+    switch (outcome.test.verdict) {
     case PictureTest::Verdict::Unreadable:
         break;
     case PictureTest::Verdict::NoPicture:
-        QFile::remove(path);
         PropagateSetLocationInformation(failed, name);
         break;
-    case PictureTest::Verdict::Picture: {
+    case PictureTest::Verdict::Picture:
         PropagateSetLocationInformation(kept, name);
-        const auto file = std::make_shared<FolderItem>(path);
-        PropagatePreviewPicture(test.preview, test.thumbnail, file);
+        PropagatePreviewPicture(outcome.test, std::make_shared<FolderItem>(path));
         break;
-    }
     }
 }
 
 void DownloadWorker::PropagatePreviewPicture(
-    const QImage &preview, const QImage &thumbnail, const std::shared_ptr<FolderItem> &file)
+    const PictureTest::Result &picture, const std::shared_ptr<FolderItem> &file)
 {
-    myManager.PreviewPicture(preview, thumbnail, file);
+    myManager.PreviewPicture(picture.preview, picture.thumbnail, file);
 }
 
 void DownloadWorker::PropagateSetLocationInformation(const QString &mark, const QString &text)

@@ -5,19 +5,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include "download/downloadjob.h"
 #include "platform/cothread.h"
 #include "platform/semaphore.h"
 
 class FolderItem;
 class HTTPSocket;
-class QImage;
 class QVGorvinManager;
 
 // One worker of a download manager's pool. Each run takes links from the manager's waiting
 // stack until it is empty; for each it creates a new file in the download folder, fetches
 // the link straight into it and keeps it only when it is a picture, reporting every step
-// as a status mark in its Activity cell. The manager learns that a run has ended through
-// Finished.
+// as a status mark in its Activity cell. The fetch and the test run in the background as
+// one job (DownloadJob), which the worker awaits. The manager learns that a run has ended
+// through Finished.
 class DownloadWorker final : public CoThread
 {
     Q_OBJECT
@@ -49,9 +50,9 @@ private:
     QCoro::Task<> takeLinks();
     // False when the worker has to stop.
     QCoro::Task<bool> fetchLink(QString name);
-    QCoro::Task<> keepPictureOnly(QString name, QString path);
+    void report(const QString &name, const QString &path, const DownloadJob::Outcome &outcome);
     void PropagatePreviewPicture(
-        const QImage &preview, const QImage &thumbnail, const std::shared_ptr<FolderItem> &file);
+        const PictureTest::Result &picture, const std::shared_ptr<FolderItem> &file);
     void PropagateSetLocationInformation(const QString &mark, const QString &text);
 
     QVGorvinManager &myManager;

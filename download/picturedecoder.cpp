@@ -10,6 +10,7 @@
 
 namespace {
 
+// Decoding shares the machine with the network thread and the windows.
 struct DecodingPool final : QThreadPool
 {
     DecodingPool() { setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2)); }

@@ -1,10 +1,6 @@
 #include "download/picturetest.h"
 
 #include <QFile>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 #include "download/picturedecoder.h"
 
@@ -26,10 +22,4 @@ PictureTest::Result PictureTest::Examine(const QString &path, QSize previewBound
     QImage thumbnail
         = preview.scaled(thumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return { Verdict::Picture, std::move(preview), std::move(thumbnail) };
-}
-
-QCoro::Task<PictureTest::Result> PictureTest::Run(const QString &path, QSize previewBound)
-{
-    co_return co_await QtConcurrent::run(PictureDecoder::Pool(), &PictureTest::Examine, path,
-        previewBound);
 }

@@ -4,8 +4,6 @@
 #include <QSize>
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 // Tells whether a downloaded file is a picture to keep, and gives what the window shows of
 // it: a preview and a thumbnail, both from one decode at the size shown.
 class PictureTest final
@@ -28,6 +26,4 @@ public:
 
     // Blocking, on any thread: the file decoded once by its content, whatever its name.
     static Result Examine(const QString &path, QSize previewBound);
-    // Examine in the decoding pool.
-    static QCoro::Task<Result> Run(const QString &path, QSize previewBound);
 };

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include <QFileDevice>
-#include <QLocale>
 #include <QNetworkReply>
+
+#include "platform/httpanswerrules.h"
 
 namespace {
 
@@ -76,23 +77,11 @@ HttpError errorFor(QNetworkReply::NetworkError error, int status)
 // Whether the request asked for the content encoding that the answer names.
 bool encodingAsked(const QNetworkReply &reply)
 {
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    if (encoding.isEmpty() || encoding == "identity")
-        return true;
-    const QByteArray asked = reply.request().rawHeader("Accept-Encoding").toLower();
-    const QList<QByteArray> codings = asked.split(',');
-    return std::any_of(codings.begin(), codings.end(), [&encoding](const QByteArray &coding) {
-        return coding.split(';').constFirst().trimmed() == encoding;
-    });
+    return HttpAnswerRules::EncodingAsked(
+        reply.rawHeader("Content-Encoding"), reply.request().rawHeader("Accept-Encoding"));
 }
 
 constexpr qint64 readAhead = 1024 * 1024;
-
-// "1 MB", "2 GB": a bound as the messages name it.
-QString sizeText(qint64 bytes)
-{
-    return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
-}
 
 } // namespace
 
@@ -138,8 +127,7 @@ void HttpExchange::checkHead()
         || encodingAsked(*myReply))
         return;
     refuse(HttpError::ProtocolFailure,
-        tr("The answer came encoded as \"%1\", which was not asked for")
-            .arg(QString::fromLatin1(myReply->rawHeader("Content-Encoding"))));
+        HttpAnswerRules::UnaskedEncodingMessage(myReply->rawHeader("Content-Encoding")));
 }
 
 // Qt does not take an abort from inside its announcement of the headers, so the exchange
@@ -171,13 +159,12 @@ void HttpExchange::drain()
     while ((read = myReply->read(piece, pieceSize)) > 0) {
         const qint64 taken = std::min(read, myRoom);
         if (!pass(piece, taken)) {
-            abort(HttpError::WriteFailed, tr("The body could not be written"));
+            abort(HttpError::WriteFailed, HttpAnswerRules::WriteFailedMessage());
             return;
         }
         myRoom -= taken;
         if (taken < read) {
-            abort(HttpError::TooLarge,
-                tr("The answer is larger than %1").arg(sizeText(myMaxBodyBytes)));
+            abort(HttpError::TooLarge, HttpAnswerRules::TooLargeMessage(myMaxBodyBytes));
             return;
         }
     }
@@ -212,7 +199,7 @@ void HttpExchange::complete()
     if (myDone) // a failed write has ended the exchange already
         return;
     if (!myFailed && myBody == Body::IntoSink && !flushSink())
-        fail(HttpError::WriteFailed, tr("The body could not be written"));
+        fail(HttpError::WriteFailed, HttpAnswerRules::WriteFailedMessage());
     myResult.status = myReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     myResult.headers = HttpHeaders(myReply->rawHeaderPairs());
     if (!myFailed) {

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <memory>
 
+#include <fcntl.h>
+
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
+
+#include "platform/httpanswerrules.h"
+#include "platform/httpfiletransfers.h"
 
 namespace {
 
@@ -26,6 +33,14 @@ QByteArray programAgent()
     const QString name = QCoreApplication::applicationName();
     const QString version = QCoreApplication::applicationVersion();
     return (version.isEmpty() ? name : name + QLatin1Char('/') + version).toUtf8();
+}
+
+HttpResult refusedLink()
+{
+    HttpResult refused;
+    refused.error = HttpError::UnsupportedUrl;
+    refused.message = QCoreApplication::translate("HTTPSocket", "Only http and https links can be fetched");
+    return refused;
 }
 
 bool isWebLink(const QUrl &url)
@@ -90,6 +105,7 @@ private:
 HTTPSocket::HTTPSocket(QObject *parent)
     : QObject(parent)
     , myHeaders(defaultHeaders)
+    , myTransferOwner(HttpFileTransfers::newOwner())
 { }
 
 HTTPSocket::~HTTPSocket()
@@ -117,6 +133,37 @@ QCoro::Task<HttpResult> HTTPSocket::getInto(
     const QUrl &url, QIODevice *sink, int timeoutSeconds, qint64 maxBodyBytes)
 {
     return perform(url, { Method::Get, {}, sink, timeoutSeconds, maxBodyBytes });
+}
+
+QCoro::Task<HttpResult> HTTPSocket::getIntoFile(
+    const QUrl &url, QFileDevice &file, int timeoutSeconds, qint64 maxBodyBytes)
+{
+    const QFuture<HttpResult> transfer = startGetIntoFile(url, file, timeoutSeconds, maxBodyBytes);
+    const QPointer<HTTPSocket> self(this);
+    HttpResult result = co_await transfer;
+    if (self)
+        remember(result);
+    co_return result;
+}
+
+QFuture<HttpResult> HTTPSocket::startGetIntoFile(
+    const QUrl &url, QFileDevice &file, int timeoutSeconds, qint64 maxBodyBytes)
+{
+    if (!isWebLink(url))
+        return QtFuture::makeReadyFuture(refusedLink());
+    // What the file holds back goes out first; the transfer writes after it.
+    file.flush();
+    const int descriptor = file.handle() < 0 ? -1 : fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) {
+        HttpResult unwritable;
+        unwritable.error = HttpError::WriteFailed;
+        unwritable.message = HttpAnswerRules::WriteFailedMessage();
+        return QtFuture::makeReadyFuture(unwritable);
+    }
+    if (!myFileTransfers)
+        myFileTransfers = HttpFileTransfers::shared();
+    return myFileTransfers->start(
+        { url, requestHeaders(), descriptor, timeoutSeconds, maxBodyBytes, myTransferOwner });
 }
 
 QCoro::Task<HttpResult> HTTPSocket::get(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)
@@ -149,7 +196,9 @@ void HTTPSocket::Close()
 {
     // Aborting completes an exchange, and its coroutine takes it off the list only later.
     for (HttpExchange *exchange : std::vector(myExchanges))
-        exchange->abort(HttpError::Aborted, tr("The request was closed"));
+        exchange->abort(HttpError::Aborted, HttpAnswerRules::ClosedMessage());
+    if (myFileTransfers)
+        myFileTransfers->cancel(myTransferOwner);
     // Idle connections kept for later requests end as well.
     myManager.clearConnectionCache();
 }
@@ -165,9 +214,7 @@ QByteArray HTTPSocket::encodeForm(const FormFields &form)
 QCoro::Task<HttpResult> HTTPSocket::perform(QUrl url, Fetch fetch)
 {
     if (!isWebLink(url)) {
-        HttpResult refused;
-        refused.error = HttpError::UnsupportedUrl;
-        refused.message = tr("Only http and https links can be fetched");
+        const HttpResult refused = refusedLink();
         remember(refused);
         co_return refused;
     }
@@ -187,11 +234,22 @@ QCoro::Task<HttpResult> HTTPSocket::perform(QUrl url, Fetch fetch)
     co_return result;
 }
 
+// The program's name unless the caller named an agent of its own.
+QList<std::pair<QByteArray, QByteArray>> HTTPSocket::requestHeaders() const
+{
+    const bool agentSet = std::any_of(myHeaders.begin(), myHeaders.end(), [](const auto &pair) {
+        return pair.first.compare("User-Agent", Qt::CaseInsensitive) == 0;
+    });
+    QList<std::pair<QByteArray, QByteArray>> headers = myHeaders;
+    if (!agentSet)
+        headers.append({ "User-Agent", programAgent() });
+    return headers;
+}
+
 QNetworkRequest HTTPSocket::makeRequest(const QUrl &url, int timeoutSeconds) const
 {
     QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", programAgent());
-    for (const auto &[name, value] : myHeaders)
+    for (const auto &[name, value] : requestHeaders())
         request.setRawHeader(name, value);
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

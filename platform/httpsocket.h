@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -15,6 +17,8 @@
 #include "platform/httpexchange.h"
 #include "platform/httpresult.h"
 
+class HttpFileTransfers;
+class QFileDevice;
 class QIODevice;
 class QNetworkReply;
 class QNetworkRequest;
@@ -58,6 +62,17 @@ public:
     // large the device has the first maxBodyBytes.
     QCoro::Task<HttpResult> getInto(
         const QUrl &url, QIODevice *sink, int timeoutSeconds, qint64 maxBodyBytes);
+    // GET into a file that the caller has opened for writing, like getInto, but received and
+    // written on the network thread that all sockets share (platform/httpfiletransfers.h):
+    // the awaiting thread wakes once, when the transfer has ended. The transfer writes
+    // through a descriptor of its own, so the caller may close the file at once.
+    QCoro::Task<HttpResult> getIntoFile(
+        const QUrl &url, QFileDevice &file, int timeoutSeconds, qint64 maxBodyBytes);
+    // The same as a future that completes on the network thread, so that more background
+    // work can follow the transfer before any other thread hears of it. The socket's
+    // statusCode and errorCode do not follow it.
+    QFuture<HttpResult> startGetIntoFile(
+        const QUrl &url, QFileDevice &file, int timeoutSeconds, qint64 maxBodyBytes);
     // GET with the body in the result.
     QCoro::Task<HttpResult> get(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes);
     // HEAD: the status and headers of the link.
@@ -103,6 +118,7 @@ private:
     };
 
     QCoro::Task<HttpResult> perform(QUrl url, Fetch fetch);
+    QList<std::pair<QByteArray, QByteArray>> requestHeaders() const;
     QNetworkRequest makeRequest(const QUrl &url, int timeoutSeconds) const;
     QNetworkReply *send(const Fetch &fetch, QNetworkRequest request);
     static HttpExchange::Body bodyOf(const Fetch &fetch);
@@ -113,6 +129,9 @@ private:
     QList<std::pair<QByteArray, QByteArray>> myHeaders;
     // Requests under way; each one's coroutine owns it and takes it off this list.
     std::vector<HttpExchange *> myExchanges;
+    // Made by the first GET into a file, so that sockets that never make one start no thread.
+    std::shared_ptr<HttpFileTransfers> myFileTransfers;
+    const quint64 myTransferOwner;
     int myStatus = 0;
     HttpError myError = HttpError::None;
 };

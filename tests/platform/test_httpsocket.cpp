@@ -2,7 +2,6 @@
 #include <chrono>
 #include <memory>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,11 +13,14 @@
 #include <qcoro/qcorotimer.h>
 
 #include "platform/httpsocket.h"
+#include "tests/platform/httpfetchways.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 
 using namespace std::chrono_literals;
+using httptest::Fetched;
+using httptest::FetchWay;
 using testsupport::runTask;
 using testsupport::TestHttpServer;
 
@@ -36,6 +38,38 @@ protected:
     HTTPSocket socket;
 };
 
+// Every way of GETting a body: what they share must hold for each.
+class HttpGetTest : public HttpSocketTest, public ::testing::WithParamInterface<FetchWay>
+{
+protected:
+    QCoro::Task<Fetched> request(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)
+    {
+        return httptest::fetchBy(GetParam(), socket, url, timeoutSeconds, maxBodyBytes);
+    }
+    Fetched fetched(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)
+    {
+        return runTask(request(url, timeoutSeconds, maxBodyBytes), 15s);
+    }
+};
+
+// The ways that write into a device or a file that the caller opened.
+class HttpGetIntoTest : public HttpGetTest
+{
+protected:
+    QCoro::Task<HttpResult> getInto(
+        const QUrl &url, QFile &file, int timeoutSeconds, qint64 maxBodyBytes)
+    {
+        if (GetParam() == FetchWay::IntoDevice)
+            return socket.getInto(url, &file, timeoutSeconds, maxBodyBytes);
+        return socket.getIntoFile(url, file, timeoutSeconds, maxBodyBytes);
+    }
+};
+
+std::string wayName(const ::testing::TestParamInfo<FetchWay> &info)
+{
+    return httptest::wayName(info.param);
+}
+
 // A port that was free a moment ago and that nobody listens on now.
 quint16 closedPort()
 {
@@ -46,12 +80,17 @@ quint16 closedPort()
 
 } // namespace
 
-TEST_F(HttpSocketTest, SendsItsDefaultHeadersAndNothingQtWouldAdd)
+INSTANTIATE_TEST_SUITE_P(Ways, HttpGetTest,
+    ::testing::Values(FetchWay::IntoResult, FetchWay::IntoDevice, FetchWay::IntoFile), wayName);
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HttpGetIntoTest, ::testing::Values(FetchWay::IntoDevice, FetchWay::IntoFile), wayName);
+
+TEST_P(HttpGetTest, SendsItsDefaultHeadersAndNothingQtWouldAdd)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.5"));
     server.route("/a").body("x").header("Set-Cookie", "id=1");
-    fetch(socket.get(server.url("/a"), 5, bound));
-    fetch(socket.get(server.url("/a"), 5, bound));
+    fetched(server.url("/a"), 5, bound);
+    fetched(server.url("/a"), 5, bound);
 
     ASSERT_EQ(server.requests().size(), 2);
     for (const TestHttpServer::Request &request : server.requests()) {
@@ -64,15 +103,15 @@ TEST_F(HttpSocketTest, SendsItsDefaultHeadersAndNothingQtWouldAdd)
     }
 }
 
-TEST_F(HttpSocketTest, CallerHeadersReplaceTheDefaultsUntilCleared)
+TEST_P(HttpGetTest, CallerHeadersReplaceTheDefaultsUntilCleared)
 {
     server.route("/a").body("x");
     socket.setRequestHeader("user-agent", "Fetcher/1.0 (+http://example.org/fetcher)");
     socket.setRequestHeader("Accept", "image/png");
     socket.setRequestHeader("X-Trace", "7");
-    fetch(socket.get(server.url("/a"), 5, bound));
+    fetched(server.url("/a"), 5, bound);
     socket.clearRequestHeaders();
-    fetch(socket.get(server.url("/a"), 5, bound));
+    fetched(server.url("/a"), 5, bound);
 
     ASSERT_EQ(server.requests().size(), 2);
     const TestHttpServer::Request &set = server.requests().at(0);
@@ -92,23 +131,24 @@ TEST_F(HttpSocketTest, CallerHeadersReplaceTheDefaultsUntilCleared)
     EXPECT_NE(cleared.header("User-Agent"), set.header("User-Agent"));
 }
 
-TEST_F(HttpSocketTest, GetKeepsTheBodyStatusAndHeaders)
+TEST_P(HttpGetTest, GetKeepsTheBodyStatusAndHeaders)
 {
     const QByteArray body("<html>\0binary\xff</html>", 22);
     server.route("/page").body(body).header("Content-Type", "text/html");
 
-    const HttpResult result = fetch(socket.get(server.url("/page"), 5, bound));
+    const auto [result, received] = fetched(server.url("/page"), 5, bound);
 
     EXPECT_EQ(result.error, HttpError::None);
     EXPECT_EQ(result.status, 200);
-    EXPECT_EQ(result.body, body);
+    EXPECT_EQ(received, body);
+    EXPECT_EQ(result.body.isEmpty(), GetParam() != FetchWay::IntoResult);
     EXPECT_EQ(result.headers.Value("content-type"), QStringLiteral("text/html"));
     EXPECT_EQ(server.requests().at(0).method, "GET");
     EXPECT_EQ(socket.statusCode(), 200);
     EXPECT_EQ(socket.errorCode(), HttpError::None);
 }
 
-TEST_F(HttpSocketTest, GetIntoWritesTheBodyIntoTheDeviceAsItArrives)
+TEST_P(HttpGetIntoTest, GetIntoWritesTheBodyIntoTheDeviceAsItArrives)
 {
     QByteArray body(4000, 'p');
     body[0] = '\x89';
@@ -117,7 +157,7 @@ TEST_F(HttpSocketTest, GetIntoWritesTheBodyIntoTheDeviceAsItArrives)
     ASSERT_TRUE(file.open());
 
     runTask([&]() -> QCoro::Task<> {
-        QCoro::Task<HttpResult> request = socket.getInto(server.url("/a.png"), &file, 5, bound);
+        QCoro::Task<HttpResult> request = getInto(server.url("/a.png"), file, 5, bound);
         while (file.size() == 0 && !request.isReady())
             co_await QCoro::sleepFor(10ms);
         // Part of the body is on disk while the rest is still on its way.
@@ -128,8 +168,9 @@ TEST_F(HttpSocketTest, GetIntoWritesTheBodyIntoTheDeviceAsItArrives)
         EXPECT_TRUE(result.body.isEmpty());
     }());
 
-    file.seek(0);
-    EXPECT_EQ(file.readAll(), body);
+    QFile written(file.fileName());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), body);
 }
 
 TEST_F(HttpSocketTest, HeadGivesTheHeadersWithoutABody)
@@ -194,32 +235,32 @@ TEST(HttpSocketForm, EscapesItsSetOfCharactersAndTurnsBlanksIntoPlus)
     EXPECT_EQ(HTTPSocket::encodeForm({ { "a", "1" }, { "b", "" }, { "c", "3" } }), "a=1&b=&c=3");
 }
 
-TEST_F(HttpSocketTest, RedirectsAndErrorStatusesAreAnswersNotFollowed)
+TEST_P(HttpGetTest, RedirectsAndErrorStatusesAreAnswersNotFollowed)
 {
     server.route("/moved").status(302).header("Location", "/target").body("see /target");
     server.route("/target").body("target");
     server.route("/broken").status(500).body("oops");
 
-    const HttpResult moved = fetch(socket.get(server.url("/moved"), 5, bound));
-    EXPECT_EQ(moved.error, HttpError::None);
-    EXPECT_EQ(moved.status, 302);
-    EXPECT_EQ(moved.headers.Value("Location"), QStringLiteral("/target"));
+    const Fetched moved = fetched(server.url("/moved"), 5, bound);
+    EXPECT_EQ(moved.result.error, HttpError::None);
+    EXPECT_EQ(moved.result.status, 302);
+    EXPECT_EQ(moved.result.headers.Value("Location"), QStringLiteral("/target"));
     EXPECT_EQ(moved.body, "see /target");
     ASSERT_EQ(server.requests().size(), 1);
 
-    const HttpResult missing = fetch(socket.get(server.url("/nothing-here"), 5, bound));
-    EXPECT_EQ(missing.error, HttpError::None);
-    EXPECT_EQ(missing.status, 404);
+    const Fetched missing = fetched(server.url("/nothing-here"), 5, bound);
+    EXPECT_EQ(missing.result.error, HttpError::None);
+    EXPECT_EQ(missing.result.status, 404);
     EXPECT_EQ(missing.body, "Not Found");
 
-    const HttpResult broken = fetch(socket.get(server.url("/broken"), 5, bound));
-    EXPECT_EQ(broken.error, HttpError::None);
-    EXPECT_EQ(broken.status, 500);
+    const Fetched broken = fetched(server.url("/broken"), 5, bound);
+    EXPECT_EQ(broken.result.error, HttpError::None);
+    EXPECT_EQ(broken.result.status, 500);
     EXPECT_EQ(socket.statusCode(), 500);
 }
 
 // Qt names an error after many an error status; each of them is still the server's answer.
-TEST_F(HttpSocketTest, EveryErrorStatusIsAnAnswer)
+TEST_P(HttpGetTest, EveryErrorStatusIsAnAnswer)
 {
     const int statuses[]
         = { 400, 401, 403, 404, 405, 409, 410, 418, 422, 499, 500, 501, 502, 503, 599 };
@@ -227,19 +268,18 @@ TEST_F(HttpSocketTest, EveryErrorStatusIsAnAnswer)
         const QByteArray path = "/status" + QByteArray::number(status);
         server.route(path).status(status).body("told " + QByteArray::number(status));
 
-        const HttpResult result
-            = fetch(socket.get(server.url(QString::fromLatin1(path)), 5, bound));
+        const auto [result, body] = fetched(server.url(QString::fromLatin1(path)), 5, bound);
 
         EXPECT_EQ(result.error, HttpError::None) << status << " " << result.message.toStdString();
         EXPECT_EQ(result.status, status);
-        EXPECT_EQ(result.body, "told " + QByteArray::number(status));
+        EXPECT_EQ(body, "told " + QByteArray::number(status));
     }
 }
 
 // What each answer that is broken, encoded unasked, boundless or missing gives. Nothing is
 // decoded, so an encoded answer fails whole or cut. Without a Content-Length the end of the
 // connection ends the body, and a reset looks like a close: what arrived is the answer.
-TEST_F(HttpSocketTest, BrokenAndBoundlessAnswersEndAsTheyAre)
+TEST_P(HttpGetTest, BrokenAndBoundlessAnswersEndAsTheyAre)
 {
     constexpr qint64 small = 100 * 1024;
     const QByteArray gzipped = QByteArray::fromBase64(
@@ -271,26 +311,24 @@ TEST_F(HttpSocketTest, BrokenAndBoundlessAnswersEndAsTheyAre)
         { "/silent", HttpError::TimedOut, 0 },
     };
     for (const Case &c : cases) {
-        const HttpResult result = fetch(socket.get(server.url(c.path), 1, small));
+        const auto [result, body] = fetched(server.url(c.path), 1, small);
 
         EXPECT_EQ(result.error, c.error) << c.path << " " << result.message.toStdString();
-        EXPECT_EQ(result.body.size(), c.bodySize) << c.path;
+        EXPECT_EQ(body.size(), c.bodySize) << c.path;
         if (c.error == HttpError::TooLarge) {
             EXPECT_EQ(result.message, "The answer is larger than 100 kB");
         }
     }
 }
 
-TEST_F(HttpSocketTest, ADeviceGetsTheBodyUpToTheBoundAndNoMore)
+TEST_P(HttpGetTest, ADeviceGetsTheBodyUpToTheBoundAndNoMore)
 {
     server.route("/endless").body(QByteArray(64 * 1024, 'e')).endless();
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
 
-    const HttpResult result = fetch(socket.getInto(server.url("/endless"), &sink, 5, 300000));
+    const auto [result, body] = fetched(server.url("/endless"), 5, 300000);
 
     EXPECT_EQ(result.error, HttpError::TooLarge);
-    EXPECT_EQ(sink.data(), QByteArray(300000, 'e'));
+    EXPECT_EQ(body, QByteArray(300000, 'e'));
 }
 
 // The server may have taken the form before it hung up, so it is not sent again; and the
@@ -318,13 +356,13 @@ TEST_F(HttpSocketTest, AFormGoesOutOnceAndItsAnswerIsNotKept)
         EXPECT_EQ(request.body, "a=1");
 }
 
-TEST_F(HttpSocketTest, TimeOutFiresWhenTheServerIsSilent)
+TEST_P(HttpGetTest, TimeOutFiresWhenTheServerIsSilent)
 {
     server.route("/silent").silent();
     QElapsedTimer clock;
     clock.start();
 
-    const HttpResult result = fetch(socket.get(server.url("/silent"), 1, bound));
+    const HttpResult result = fetched(server.url("/silent"), 1, bound).result;
 
     EXPECT_EQ(result.error, HttpError::TimedOut);
     EXPECT_EQ(result.errorNumber(), -1);
@@ -334,54 +372,50 @@ TEST_F(HttpSocketTest, TimeOutFiresWhenTheServerIsSilent)
     EXPECT_EQ(socket.errorCode(), HttpError::TimedOut);
 }
 
-TEST_F(HttpSocketTest, TimeOutDoesNotCutOffASlowSteadyAnswer)
+TEST_P(HttpGetTest, TimeOutDoesNotCutOffASlowSteadyAnswer)
 {
     const QByteArray body(110, 'd');
     server.route("/drip").body(body).drip(10, 200ms); // about 2 s in all
 
-    const HttpResult result = fetch(socket.get(server.url("/drip"), 1, bound));
+    const auto [result, received] = fetched(server.url("/drip"), 1, bound);
 
     EXPECT_EQ(result.error, HttpError::None) << result.message.toStdString();
-    EXPECT_EQ(result.body, body);
+    EXPECT_EQ(received, body);
 }
 
-TEST_F(HttpSocketTest, AnswerShorterThanItsLengthIsAFailure)
+TEST_P(HttpGetTest, AnswerShorterThanItsLengthIsAFailure)
 {
     server.route("/cut").body(QByteArray(1000, 'c')).truncate(300);
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
 
-    const HttpResult intoString = fetch(socket.get(server.url("/cut"), 5, bound));
-    const HttpResult intoDevice = fetch(socket.getInto(server.url("/cut"), &sink, 5, bound));
+    const HttpResult result = fetched(server.url("/cut"), 5, bound).result;
 
-    EXPECT_EQ(intoString.error, HttpError::ConnectionClosed);
-    EXPECT_EQ(intoString.errorNumber(), 102);
-    EXPECT_EQ(intoDevice.error, HttpError::ConnectionClosed);
+    EXPECT_EQ(result.error, HttpError::ConnectionClosed);
+    EXPECT_EQ(result.errorNumber(), 102);
     EXPECT_EQ(socket.errorCode(), HttpError::ConnectionClosed);
 }
 
-TEST_F(HttpSocketTest, ServerClosingWithoutAnAnswerIsConnectionClosed)
+TEST_P(HttpGetTest, ServerClosingWithoutAnAnswerIsConnectionClosed)
 {
     server.route("/hangup").closeAtOnce();
 
-    const HttpResult result = fetch(socket.get(server.url("/hangup"), 5, bound));
+    const HttpResult result = fetched(server.url("/hangup"), 5, bound).result;
 
     EXPECT_EQ(result.error, HttpError::ConnectionClosed);
     EXPECT_EQ(result.status, 0);
 }
 
-TEST_F(HttpSocketTest, RefusedConnectionGivesItsError)
+TEST_P(HttpGetTest, RefusedConnectionGivesItsError)
 {
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()));
 
-    const HttpResult result = fetch(socket.get(url, 2, bound));
+    const HttpResult result = fetched(url, 2, bound).result;
 
     EXPECT_EQ(result.error, HttpError::ConnectionRefused);
     EXPECT_FALSE(result.message.isEmpty());
     EXPECT_EQ(socket.errorCode(), HttpError::ConnectionRefused);
 }
 
-TEST_F(HttpSocketTest, OtherLinksFailAtOnceWithoutARequestOrAWrite)
+TEST_P(HttpGetTest, OtherLinksFailAtOnceWithoutARequestOrAWrite)
 {
     const QString links[] = {
         QStringLiteral("file:///etc/hostname"),
@@ -391,33 +425,32 @@ TEST_F(HttpSocketTest, OtherLinksFailAtOnceWithoutARequestOrAWrite)
         QString(),
     };
     for (const QString &link : links) {
-        QBuffer sink;
-        sink.open(QIODevice::WriteOnly);
-        QCoro::Task<HttpResult> request = socket.getInto(QUrl(link), &sink, 5, bound);
+        QCoro::Task<Fetched> fetching = request(QUrl(link), 5, bound);
 
-        EXPECT_TRUE(request.isReady()) << link.toStdString();
-        const HttpResult result = fetch(std::move(request));
+        EXPECT_TRUE(fetching.isReady()) << link.toStdString();
+        const auto [result, body] = runTask(std::move(fetching));
         EXPECT_EQ(result.error, HttpError::UnsupportedUrl) << link.toStdString();
-        EXPECT_EQ(sink.pos(), 0);
-        EXPECT_TRUE(sink.data().isEmpty());
+        EXPECT_TRUE(body.isEmpty());
     }
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(socket.errorCode(), HttpError::UnsupportedUrl);
 }
 
-TEST_F(HttpSocketTest, DeviceThatRefusesTheBodyFailsTheRequest)
+TEST_P(HttpGetIntoTest, DeviceThatRefusesTheBodyFailsTheRequest)
 {
     server.route("/a").body("content");
-    QBuffer readOnly;
-    readOnly.open(QIODevice::ReadOnly);
-    // A full disk: the file takes the bytes into its buffer and fails only when they go out.
+    QTemporaryFile existing;
+    ASSERT_TRUE(existing.open());
+    QFile readOnly(existing.fileName());
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    // A full disk: a file takes the bytes into its buffer and fails only when they go out.
     QFile full(QStringLiteral("/dev/full"));
     ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    QFile closed(existing.fileName());
 
-    EXPECT_EQ(
-        fetch(socket.getInto(server.url("/a"), &readOnly, 5, bound)).error, HttpError::WriteFailed);
-    EXPECT_EQ(
-        fetch(socket.getInto(server.url("/a"), &full, 5, bound)).error, HttpError::WriteFailed);
+    EXPECT_EQ(fetch(getInto(server.url("/a"), readOnly, 5, bound)).error, HttpError::WriteFailed);
+    EXPECT_EQ(fetch(getInto(server.url("/a"), full, 5, bound)).error, HttpError::WriteFailed);
+    EXPECT_EQ(fetch(getInto(server.url("/a"), closed, 5, bound)).error, HttpError::WriteFailed);
 }
 
 TEST_F(HttpSocketTest, AsynchronousGetAnnouncesItsOutcomeExactlyOnce)
@@ -458,16 +491,16 @@ TEST_F(HttpSocketTest, AsynchronousGetAnnouncesItsOutcomeExactlyOnce)
     }
 }
 
-TEST_F(HttpSocketTest, CloseAbortsTheRequestUnderWay)
+TEST_P(HttpGetTest, CloseAbortsTheRequestUnderWay)
 {
     server.route("/silent").silent();
 
     runTask([&]() -> QCoro::Task<> {
-        QCoro::Task<HttpResult> request = socket.get(server.url("/silent"), 0, bound);
+        QCoro::Task<Fetched> fetching = request(server.url("/silent"), 0, bound);
         co_await server.waitForRequests(1);
         socket.Close();
-        const HttpResult result = co_await std::move(request);
-        EXPECT_EQ(result.error, HttpError::Aborted);
+        const Fetched aborted = co_await std::move(fetching);
+        EXPECT_EQ(aborted.result.error, HttpError::Aborted);
     }());
     EXPECT_EQ(socket.errorCode(), HttpError::Aborted);
 }
@@ -479,14 +512,64 @@ TEST(HttpSocketLifetime, SocketDestroyedMidRequestCompletesItsRequests)
     auto socket = std::make_unique<HTTPSocket>();
     QSignalSpy errors(socket.get(), &HTTPSocket::Error);
 
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+
     runTask([&]() -> QCoro::Task<> {
         QCoro::Task<HttpResult> request = socket->get(server.url("/silent"), 0, bound);
+        QCoro::Task<HttpResult> intoFile = socket->getIntoFile(server.url("/silent"), file, 0, bound);
         socket->getAsync(server.url("/silent"), 0, bound);
-        co_await server.waitForRequests(2);
+        co_await server.waitForRequests(3);
         socket.reset();
         const HttpResult result = co_await std::move(request);
         EXPECT_EQ(result.error, HttpError::Aborted);
+        const HttpResult fileResult = co_await std::move(intoFile);
+        EXPECT_EQ(fileResult.error, HttpError::Aborted);
         co_await QCoro::sleepFor(100ms);
     }());
     EXPECT_EQ(errors.size(), 0);
+}
+
+// Transfers from many sockets share one network thread; each writes its own file and
+// completes once, whatever the others do.
+TEST(HttpFileTransfers, ManyAtOnceEachCompleteOnceIntoTheirOwnFile)
+{
+    constexpr int count = 30;
+    TestHttpServer server;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray path = "/f" + QByteArray::number(i);
+        if (i % 3 == 2)
+            server.route(path).body(QByteArray(1000 + i, 'x')).truncate(500);
+        else
+            server.route(path).body(QByteArray(20000 + i, char('a' + i % 26))).drip(5000, 10ms);
+    }
+    std::vector<std::unique_ptr<HTTPSocket>> sockets;
+    std::vector<std::unique_ptr<QTemporaryFile>> files;
+    std::vector<QFuture<HttpResult>> transfers;
+    for (int i = 0; i < count; ++i) {
+        sockets.push_back(std::make_unique<HTTPSocket>());
+        files.push_back(std::make_unique<QTemporaryFile>());
+        ASSERT_TRUE(files.back()->open());
+        transfers.push_back(sockets.back()->startGetIntoFile(
+            server.url(QStringLiteral("/f%1").arg(i)), *files.back(), 5, bound));
+        // The file may close at once: the transfer has a descriptor of its own.
+        files.back()->close();
+    }
+    testsupport::runUntil([&transfers] {
+        return std::all_of(transfers.begin(), transfers.end(),
+            [](const QFuture<HttpResult> &transfer) { return transfer.isFinished(); });
+    });
+
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(transfers[i].resultCount(), 1) << i;
+        const HttpResult result = transfers[i].result();
+        QFile written(files[i]->fileName());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        if (i % 3 == 2) {
+            EXPECT_EQ(result.error, HttpError::ConnectionClosed) << i;
+        } else {
+            EXPECT_EQ(result.error, HttpError::None) << i << result.message.toStdString();
+            EXPECT_EQ(written.readAll(), QByteArray(20000 + i, char('a' + i % 26))) << i;
+        }
+    }
 }

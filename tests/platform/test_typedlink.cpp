@@ -4,6 +4,7 @@
 
 #include "platform/httpsocket.h"
 #include "platform/typedlink.h"
+#include "tests/platform/httpfetchways.h"
 #include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 
@@ -35,10 +36,15 @@ TEST(TypedLink, IsRequestedAsTypedWithOnlyWhatCannotGoOutEncoded)
     };
     TestHttpServer server;
     HTTPSocket socket;
-    for (const Case &c : cases) {
-        const QUrl url = TypedLink::ToUrl(server.url().toString(QUrl::RemovePath) + c.typed);
-        runTask(socket.get(url, 5, 1024), 10s);
-        ASSERT_FALSE(server.requests().isEmpty()) << c.typed.toStdString();
-        EXPECT_EQ(server.requests().constLast().target, c.target) << c.typed.toStdString();
+    for (const httptest::FetchWay way : { httptest::FetchWay::IntoResult,
+             httptest::FetchWay::IntoDevice, httptest::FetchWay::IntoFile }) {
+        for (const Case &c : cases) {
+            const QUrl url = TypedLink::ToUrl(server.url().toString(QUrl::RemovePath) + c.typed);
+            const qsizetype before = server.requests().size();
+            runTask(httptest::fetchBy(way, socket, url, 5, 1024), 10s);
+            ASSERT_EQ(server.requests().size(), before + 1) << c.typed.toStdString();
+            EXPECT_EQ(server.requests().constLast().target, c.target)
+                << httptest::wayName(way) << " " << c.typed.toStdString();
+        }
     }
 }

@@ -1,0 +1,52 @@
+#include "platform/httpanswerrules.h"
+
+#include <algorithm>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QList>
+#include <QLocale>
+
+namespace {
+
+// The messages keep the context of the class that first had them.
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("HttpExchange", text);
+}
+
+} // namespace
+
+bool HttpAnswerRules::EncodingAsked(QByteArrayView contentEncoding, QByteArrayView acceptEncoding)
+{
+    const QByteArray encoding = contentEncoding.trimmed().toByteArray().toLower();
+    if (encoding.isEmpty() || encoding == "identity")
+        return true;
+    const QList<QByteArray> codings = acceptEncoding.toByteArray().toLower().split(',');
+    return std::any_of(codings.begin(), codings.end(), [&encoding](const QByteArray &coding) {
+        return coding.split(';').constFirst().trimmed() == encoding;
+    });
+}
+
+QString HttpAnswerRules::UnaskedEncodingMessage(QByteArrayView contentEncoding)
+{
+    return translated("The answer came encoded as \"%1\", which was not asked for")
+        .arg(QString::fromLatin1(contentEncoding));
+}
+
+// "1 MB", "2 GB": a bound as the messages name it.
+QString HttpAnswerRules::TooLargeMessage(qint64 maxBodyBytes)
+{
+    return translated("The answer is larger than %1")
+        .arg(QLocale::c().formattedDataSize(maxBodyBytes, 0, QLocale::DataSizeTraditionalFormat));
+}
+
+QString HttpAnswerRules::WriteFailedMessage()
+{
+    return translated("The body could not be written");
+}
+
+QString HttpAnswerRules::ClosedMessage()
+{
+    return QCoreApplication::translate("HTTPSocket", "The request was closed");
+}

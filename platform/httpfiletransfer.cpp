@@ -1,0 +1,278 @@
+#include "platform/httpfiletransfer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include <unistd.h>
+
+#include "platform/httpanswerrules.h"
+
+namespace {
+
+// Large pieces mean fewer writes for a large picture; curl allocates one per transfer.
+constexpr long receiveBufferBytes = 256 * 1024;
+
+HttpError errorOf(CURLcode code, long systemError)
+{
+    switch (code) {
+    case CURLE_OK:
+        return HttpError::None;
+    case CURLE_COULDNT_CONNECT:
+        return systemError == ECONNREFUSED ? HttpError::ConnectionRefused
+                                           : HttpError::NetworkFailure;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpError::HostNotFound;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpError::TimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+        return HttpError::SecureChannelFailed;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return HttpError::ConnectionClosed;
+    case CURLE_WRITE_ERROR:
+        return HttpError::WriteFailed;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP3:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return HttpError::ProtocolFailure;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HttpError::Aborted;
+    default:
+        return HttpError::NetworkFailure;
+    }
+}
+
+bool writeWhole(int file, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(file, data, static_cast<size_t>(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+QByteArray headerValue(const HttpFileTransfers::Headers &headers, QByteArrayView name)
+{
+    const auto found = std::find_if(headers.begin(), headers.end(),
+        [name](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
+    return found == headers.end() ? QByteArray() : found->second;
+}
+
+} // namespace
+
+HttpFileTransfer::HttpFileTransfer(HttpFileTransfers::Request request, QPromise<HttpResult> promise)
+    : myHandle(curl_easy_init())
+    , myFile(std::exchange(request.fileDescriptor, -1))
+    , myOwner(request.owner)
+    , myAcceptEncoding(headerValue(request.headers, "Accept-Encoding"))
+    , myMaxBodyBytes(std::max<qint64>(request.maxBodyBytes, 0))
+    , myRoom(myMaxBodyBytes)
+    , myTimeout(std::chrono::seconds(std::clamp(request.timeoutSeconds, 0, 3600 * 24)))
+    , myLastActivity(Clock::now())
+    , myPromise(std::move(promise))
+{
+    if (myHandle)
+        setOptions(request);
+    else
+        abort(HttpError::NetworkFailure, QStringLiteral("No transfer could be made"));
+}
+
+HttpFileTransfer::~HttpFileTransfer()
+{
+    abort(HttpError::Aborted, HttpAnswerRules::ClosedMessage());
+    if (myHandle)
+        curl_easy_cleanup(myHandle);
+    curl_slist_free_all(myHeaderList);
+}
+
+void HttpFileTransfer::setOptions(const HttpFileTransfers::Request &request)
+{
+    for (const auto &[name, value] : request.headers) {
+        // "Name;" is how curl sends a header with an empty value.
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+        myHeaderList = curl_slist_append(myHeaderList, line.constData());
+    }
+    const QByteArray url = request.url.toEncoded(QUrl::RemoveFragment);
+    curl_easy_setopt(myHandle, CURLOPT_URL, url.constData());
+    curl_easy_setopt(myHandle, CURLOPT_PROTOCOLS_STR, "http,https");
+    // The path goes out as the link has it, "/../" and all, as with every other request.
+    curl_easy_setopt(myHandle, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(myHandle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(myHandle, CURLOPT_HTTPHEADER, myHeaderList);
+    curl_easy_setopt(myHandle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(myHandle, CURLOPT_BUFFERSIZE, receiveBufferBytes);
+    curl_easy_setopt(myHandle, CURLOPT_HEADERFUNCTION, &HttpFileTransfer::takeHeader);
+    curl_easy_setopt(myHandle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(myHandle, CURLOPT_WRITEFUNCTION, &HttpFileTransfer::takeBody);
+    curl_easy_setopt(myHandle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(myHandle, CURLOPT_ERRORBUFFER, myErrorText);
+    curl_easy_setopt(myHandle, CURLOPT_PRIVATE, this);
+}
+
+bool HttpFileTransfer::idleSince(Clock::time_point now) const
+{
+    return myTimeout != Clock::duration::zero() && now - myLastActivity >= myTimeout;
+}
+
+size_t HttpFileTransfer::takeHeader(char *data, size_t size, size_t count, void *self)
+{
+    auto *transfer = static_cast<HttpFileTransfer *>(self);
+    transfer->myLastActivity = Clock::now();
+    const bool taken = transfer->headerLine(QByteArrayView(data, qsizetype(size * count)));
+    return taken ? size * count : 0;
+}
+
+// Lines of every answer's head arrive here, of an interim "100 Continue" as well; the last
+// head is the one that counts.
+bool HttpFileTransfer::headerLine(QByteArrayView line)
+{
+    line = line.trimmed();
+    if (line.startsWith("HTTP/")) {
+        myAnswerHeaders.clear();
+        myHeadComplete = false;
+        myAnswerHttp1 = line.startsWith("HTTP/1.");
+        const QList<QByteArray> parts = line.toByteArray().split(' ');
+        myAnswerStatus = parts.size() > 1 ? parts.at(1).toInt() : 0;
+        return true;
+    }
+    if (line.isEmpty()) {
+        if (myAnswerStatus < 200)
+            return true;
+        myHeadComplete = true;
+        return checkHead();
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        myAnswerHeaders.append(
+            { line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray() });
+    return true;
+}
+
+// An answer in an encoding that was not asked for ends before its body is taken.
+bool HttpFileTransfer::checkHead()
+{
+    const QByteArray encoding = headerValue(myAnswerHeaders, "Content-Encoding");
+    if (HttpAnswerRules::EncodingAsked(encoding, myAcceptEncoding))
+        return true;
+    fail(HttpError::ProtocolFailure, HttpAnswerRules::UnaskedEncodingMessage(encoding));
+    return false;
+}
+
+size_t HttpFileTransfer::takeBody(char *data, size_t size, size_t count, void *self)
+{
+    auto *transfer = static_cast<HttpFileTransfer *>(self);
+    transfer->myLastActivity = Clock::now();
+    return transfer->write(data, size * count) ? size * count : 0;
+}
+
+bool HttpFileTransfer::write(const char *data, size_t size)
+{
+    if (myFailed)
+        return false;
+    const qint64 bytes = static_cast<qint64>(size);
+    const qint64 taken = std::min(bytes, myRoom);
+    if (!writeWhole(myFile, data, taken)) {
+        fail(HttpError::WriteFailed, HttpAnswerRules::WriteFailedMessage());
+        return false;
+    }
+    myRoom -= taken;
+    if (taken < bytes) {
+        fail(HttpError::TooLarge, HttpAnswerRules::TooLargeMessage(myMaxBodyBytes));
+        return false;
+    }
+    return true;
+}
+
+void HttpFileTransfer::fail(HttpError reason, const QString &message)
+{
+    if (myFailed)
+        return;
+    myFailed = true;
+    myFailure = reason;
+    myFailureMessage = message;
+}
+
+void HttpFileTransfer::finish(CURLcode code)
+{
+    complete(resultOf(code));
+}
+
+void HttpFileTransfer::abort(HttpError reason, const QString &message)
+{
+    if (myDone)
+        return;
+    fail(reason, message);
+    complete(resultOf(CURLE_OK));
+}
+
+HttpResult HttpFileTransfer::resultOf(CURLcode code)
+{
+    HttpResult result;
+    if (myHeadComplete) {
+        result.status = myAnswerStatus;
+        result.headers = HttpHeaders(myAnswerHeaders);
+    }
+    if (myFailed) {
+        result.error = myFailure;
+        result.message = myFailureMessage;
+    } else if (code != CURLE_OK && !endedByClose(code)) {
+        long systemError = 0;
+        curl_easy_getinfo(myHandle, CURLINFO_OS_ERRNO, &systemError);
+        result.error = errorOf(code, systemError);
+        result.message = QString::fromUtf8(*myErrorText ? myErrorText : curl_easy_strerror(code));
+    }
+    return result;
+}
+
+// An HTTP/1 body of no stated length ends where the connection ends, however it ends: what
+// arrived is the answer.
+bool HttpFileTransfer::endedByClose(CURLcode code) const
+{
+    return code == CURLE_RECV_ERROR && myHeadComplete && myAnswerHttp1
+        && headerValue(myAnswerHeaders, "Content-Length").isEmpty()
+        && headerValue(myAnswerHeaders, "Transfer-Encoding").isEmpty();
+}
+
+bool HttpFileTransfer::closeFile()
+{
+    const int file = std::exchange(myFile, -1);
+    return file < 0 || ::close(file) == 0;
+}
+
+void HttpFileTransfer::complete(HttpResult result)
+{
+    if (myDone)
+        return;
+    myDone = true;
+    // A file system that reports a failed write only when the file closes.
+    if (!closeFile() && result.ok()) {
+        result.error = HttpError::WriteFailed;
+        result.message = HttpAnswerRules::WriteFailedMessage();
+    }
+    myPromise.addResult(std::move(result));
+    myPromise.finish();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
+#include <QUrl>
+
+#include "platform/httpresult.h"
+
+class HttpFileTransfer;
+
+// GETs straight into files, on one network thread of its own that receives every body and
+// writes it into its file as it arrives. Transfers come from any thread; each one's future
+// completes on the network thread, exactly once, so a caller can chain more background work
+// onto it before any other thread hears of the outcome. Connections stay open between
+// transfers to the same server.
+//
+// The rules are HTTPSocket's (platform/httpsocket.h): no redirect followed, nothing decoded,
+// an answer encoded unasked is a ProtocolFailure, a body cut short a failure, at most
+// maxBodyBytes written, and an inactivity time-out in seconds. Certificates are verified.
+class HttpFileTransfers final
+{
+    Q_DISABLE_COPY_MOVE(HttpFileTransfers)
+
+public:
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    struct Request
+    {
+        QUrl url; // http or https, checked by the caller
+        Headers headers; // all that goes out besides the host
+        int fileDescriptor = -1; // open for writing; the transfer takes it and closes it
+        int timeoutSeconds = 0; // 0: none
+        qint64 maxBodyBytes = 0;
+        quint64 owner = 0; // whose cancel ends it
+    };
+
+    HttpFileTransfers();
+    // Transfers still under way complete with Aborted before the network thread ends.
+    ~HttpFileTransfers();
+
+    // The instance that every caller shares while any of them holds it.
+    static std::shared_ptr<HttpFileTransfers> shared();
+    // A number that no other owner has.
+    static quint64 newOwner();
+
+    QFuture<HttpResult> start(Request request);
+    // Ends every transfer of the owner that started before this call, with Aborted; their
+    // files get nothing more. Returns at once.
+    void cancel(quint64 owner);
+
+private:
+    // What other threads hand the network thread, in the order they called.
+    struct Command
+    {
+        std::unique_ptr<HttpFileTransfer> transfer; // to start; else a cancel
+        quint64 cancelledOwner = 0;
+    };
+
+    void post(Command command);
+    void run();
+    bool takeCommands();
+    void add(std::unique_ptr<HttpFileTransfer> transfer);
+    void cancelOwned(quint64 owner);
+    void collectFinished();
+    void endIdleTransfers();
+    void endAll();
+
+    void *myMulti; // the CURLM handle, used on the network thread only after construction
+    std::mutex myLock; // guards myCommands and myStopping
+    std::vector<Command> myCommands;
+    bool myStopping = false;
+    std::vector<std::unique_ptr<HttpFileTransfer>> myTransfers; // network thread only
+    std::thread myThread;
+};
