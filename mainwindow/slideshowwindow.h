@@ -52,8 +52,8 @@ private:
     QCheckBox *RunCheckBox = nullptr;
     QCheckBox *FitSizeBox = nullptr;
     QLabel *DelayStaticText = nullptr;
-    QSlider *Slider1 = nullptr;
-    QTimer *Timer1 = nullptr;
+    QSlider *DelaySlider = nullptr;
+    QTimer *StepTimer = nullptr;
     QTimer *myResizeSettled = nullptr;
     std::shared_ptr<const PictureFileList> myPictureFIs = std::make_shared<PictureFileList>();
     int myCurrentIndex = -1;
