@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -35,10 +34,9 @@ BenchRun RunInMainWindow(const QStringList &patterns, const QString &folder, int
     auto *button = window->findChild<QPushButton *>(QStringLiteral("StartBevellButton"));
     QElapsedTimer clock;
     BenchRun run;
-    // The window tells the end of a run by its button alone.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (button->text() != QLatin1String("Start"))
+        if (!window->IsIdle())
             return;
         run.seconds = clock.nsecsElapsed() / 1e9;
         run.shown = int(window->findChild<QVThumbnailView *>()->PictureFIs()->size());
@@ -46,7 +44,7 @@ BenchRun RunInMainWindow(const QStringList &patterns, const QString &folder, int
         QCoreApplication::quit();
     });
     clock.start();
-    window->findChild<QLineEdit *>(QStringLiteral("URLField"))->setText(patterns.value(0));
+    window->SetURL(patterns.value(0));
     button->click();
     for (const QString &pattern : patterns.mid(1))
         window->GorvinManager()->EvalMatchURL(pattern);

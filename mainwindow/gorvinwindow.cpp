@@ -26,10 +26,6 @@ namespace {
 
 constexpr int dragFactor = 2;
 
-const QString start = QStringLiteral("Start");
-const QString stop = QStringLiteral("Stop");
-const QString wait = QStringLiteral("Wait...");
-
 } // namespace
 
 GorvinWindow::GorvinWindow()
@@ -122,7 +118,7 @@ void GorvinWindow::StartGorvin()
     }
     if (!haveDownloadFolder())
         return;
-    setButton(stop, true);
+    setState(State::Running);
     theGorvinManager->EvalMatchURL(my.URLField->text());
 }
 
@@ -130,7 +126,7 @@ void GorvinWindow::StartGorvinForURLs(const QStringList &urls)
 {
     if (urls.isEmpty() || !haveDownloadFolder())
         return;
-    setButton(stop, true);
+    setState(State::Running);
     theGorvinManager->AppendURLsToWaitingQueue(urls);
 }
 
@@ -148,24 +144,26 @@ void GorvinWindow::StopGorvin()
 {
     if (!theGorvinManager)
         return;
-    setButton(wait, false);
+    setState(State::Stopping);
     theGorvinManager->DeleteAllURL();
 }
 
 void GorvinWindow::NotifyLastGorvinFinished()
 {
     if (!myClosed)
-        setButton(start, true);
+        setState(State::Idle);
 }
 
-QObject *GorvinWindow::NrOfWaitingField()
+void GorvinWindow::SetStatusText(const QString &text)
 {
-    return myClosed ? nullptr : my.NrOfWaitingField;
+    if (!myClosed)
+        my.NrOfWaitingField->setText(text);
 }
 
-QObject *GorvinWindow::CurrentFileField()
+void GorvinWindow::SetCurrentFile(const QString &name)
 {
-    return myClosed ? nullptr : my.CurrentFileField;
+    if (!myClosed)
+        my.CurrentFileField->setText(name);
 }
 
 ThumbnailStrip *GorvinWindow::MainThumbnailCanvas()
@@ -178,20 +176,38 @@ QVGorvinManager *GorvinWindow::GorvinManager() const
     return theGorvinManager;
 }
 
-bool GorvinWindow::isIdle() const
+bool GorvinWindow::IsIdle() const
 {
-    return my.StartBevellButton->text() == start;
+    return myState == State::Idle;
 }
 
-void GorvinWindow::setButton(const QString &caption, bool enabled)
+void GorvinWindow::SetURL(const QString &link)
 {
-    my.StartBevellButton->setText(caption);
-    my.StartBevellButton->setEnabled(enabled);
+    my.URLField->setText(link);
+}
+
+// Back to idle the button is enabled even with an empty link field, as it was when the run
+// began; only a change of the field disables it again.
+void GorvinWindow::setState(State state)
+{
+    myState = state;
+    switch (state) {
+    case State::Idle:
+        my.StartBevellButton->setText(QStringLiteral("Start"));
+        break;
+    case State::Running:
+        my.StartBevellButton->setText(QStringLiteral("Stop"));
+        break;
+    case State::Stopping:
+        my.StartBevellButton->setText(QStringLiteral("Wait..."));
+        break;
+    }
+    my.StartBevellButton->setEnabled(state != State::Stopping);
 }
 
 void GorvinWindow::URLField_TextChange()
 {
-    if (isIdle())
+    if (IsIdle())
         my.StartBevellButton->setEnabled(!my.URLField->text().isEmpty());
 }
 
@@ -202,7 +218,7 @@ bool GorvinWindow::URLField_KeyDown(const QKeyEvent &key)
 
 void GorvinWindow::StartBevellButton_Action()
 {
-    if (isIdle())
+    if (IsIdle())
         StartGorvin();
     else
         StopGorvin();
@@ -256,7 +272,7 @@ bool GorvinWindow::CancelClose()
         return false;
     if (myWaitSheet)
         return true;
-    if (my.StartBevellButton->text() == stop) {
+    if (myState == State::Running) {
         Prompts::Current().Beep();
         return true;
     }
@@ -375,7 +391,7 @@ void GorvinWindow::LocalFolderReveal_Action()
 
 void GorvinWindow::GorvinStopGorvin_Action()
 {
-    if (!isIdle())
+    if (!IsIdle())
         StopGorvin();
 }
 

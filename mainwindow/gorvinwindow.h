@@ -20,13 +20,12 @@ class WaitForWorkersWindow;
 // The main download window. The user types a link or link pattern and presses Start; the
 // window makes sure of its download folder and hands the link to its own download manager,
 // which shows every kept picture in the preview and the thumbnail strip and writes the
-// status line. The state lives in the button's caption: "Start" (idle), "Stop" (running),
-// "Wait..." (stopping until the last download under way has ended). The window closes only
-// while idle; with downloads still under way it waits under the wait sheet first.
+// status line. The state is idle, running or stopping (until the last download under way
+// has ended); the Start button's caption, "Start", "Stop" or "Wait...", shows it. The window
+// closes only while idle; with downloads still under way it waits under the wait sheet first.
 //
 // Every new window shows itself and deletes itself when closed; nobody keeps a reference.
-// Once closed it is no main window any more for its manager: the controls that the manager
-// looks up are gone and its calls do nothing.
+// Once closed it is no main window any more for its manager: the manager's calls do nothing.
 class GorvinWindow final : public QMainWindow, public GorvinWindowInterface
 {
     Q_OBJECT
@@ -46,13 +45,17 @@ public:
     void StartGorvinForURLs(const QStringList &urls);
     // Takes no further links; the downloads under way finish.
     void StopGorvin();
+    // No download runs or is stopping.
+    bool IsIdle() const;
+    // Puts the link into URLField as typing would, so the Start button follows it.
+    void SetURL(const QString &link);
 
     void PreviewPicture(const QImage &picture, const std::shared_ptr<FolderItem> &file) override;
     // Opens the file again and shows it in the preview.
     void PreviewPicture(const std::shared_ptr<FolderItem> &file);
     void NotifyLastGorvinFinished() override;
-    QObject *NrOfWaitingField() override;
-    QObject *CurrentFileField() override;
+    void SetStatusText(const QString &text) override;
+    void SetCurrentFile(const QString &name) override;
     ThumbnailStrip *MainThumbnailCanvas() override;
 
     const std::shared_ptr<FolderItem> &LocalFolder() const { return localFolder; }
@@ -64,6 +67,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class State { Idle, Running, Stopping };
+
     void attachHandlers();
     void registerMenuHandlers();
 
@@ -86,8 +91,7 @@ private:
     void GorvinSlideshow_Action();
 
     bool haveDownloadFolder();
-    bool isIdle() const;
-    void setButton(const QString &caption, bool enabled);
+    void setState(State state);
     std::shared_ptr<FolderItem> askForFolder(const QString &message);
 
     const GorvinWindowLayout my;
@@ -96,6 +100,7 @@ private:
     QPointer<QVGorvinManager> theGorvinManager;
     QPointer<SlideshowWindow> mySlideWindow;
     QPointer<WaitForWorkersWindow> myWaitSheet;
+    State myState = State::Idle;
     bool myEnablePreview = false;
     bool mySizeToFit = false;
     int myThumbMouseDownX = 0;
