@@ -285,6 +285,12 @@ bool GorvinWindow::CancelClose()
     return true;
 }
 
+// A quit would wait for no sheet: it stops at a window whose downloads run or are stopping.
+bool GorvinWindow::RefusesToClose() const
+{
+    return !IsIdle();
+}
+
 void GorvinWindow::waitForWorkers()
 {
     myWaitSheet = WaitForWorkersWindow::Instance();

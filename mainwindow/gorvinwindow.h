@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "download/gorvinwindowinterface.h"
+#include "foundation/closeguard.h"
 #include "mainwindow/gorvinwindowlayout.h"
 
 class FolderItem;
@@ -23,10 +24,11 @@ class WaitForWorkersWindow;
 // status line. The state is idle, running or stopping (until the last download under way
 // has ended); the Start button's caption, "Start", "Stop" or "Wait...", shows it. The window
 // closes only while idle; with downloads still under way it waits under the wait sheet first.
+// Quitting is refused whole while it is not idle.
 //
 // Every new window shows itself and deletes itself when closed; nobody keeps a reference.
 // Once closed it is no main window any more for its manager: the manager's calls do nothing.
-class GorvinWindow final : public QMainWindow, public GorvinWindowInterface
+class GorvinWindow final : public QMainWindow, public GorvinWindowInterface, public CloseGuard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GorvinWindow)
@@ -57,6 +59,8 @@ public:
     void SetStatusText(const QString &text) override;
     void SetCurrentFile(const QString &name) override;
     ThumbnailStrip *MainThumbnailCanvas() override;
+
+    bool RefusesToClose() const override;
 
     const std::shared_ptr<FolderItem> &LocalFolder() const { return localFolder; }
     QVGorvinManager *GorvinManager() const;

@@ -1,7 +1,11 @@
+#include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "download/waitforworkerswindow.h"
+#include "foundation/menuitem.h"
 #include "mainwindow/downloadfolderpreference.h"
 #include "platform/base64.h"
 #include "platform/folderitem.h"
@@ -285,4 +289,27 @@ TEST_F(MainWindow, AnIdleWindowClosesAtOnce)
     fromEventLoop([&] { QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier); });
     runUntil([&] { return window.isNull(); });
     EXPECT_EQ(prompts.log.count("Beep"), 0);
+}
+
+// Quit asks every window before any closes. Qt would close them in no fixed order and stop
+// at the running one: with several idle ones, it would rarely come first.
+TEST_F(MainWindow, QuitIsRefusedWholeWhileAWindowIsNotIdle)
+{
+    server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(1000));
+    for (int i = 0; i < 9; ++i)
+        open();
+    GorvinWindow *running = open();
+    running->StartGorvinForURLs({ link("/a.png") });
+    prompts.log.clear();
+    QTimer watchdog;
+    watchdog.callOnTimeout([] { QCoreApplication::exit(7); });
+    watchdog.start(5000);
+    QTimer::singleShot(0, [] {
+        MenuBar1::Get()->Item("FileQuit").Action()->trigger();
+        QCoreApplication::exit(0);
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    for (const QPointer<GorvinWindow> &window : windows)
+        EXPECT_TRUE(window && window->isVisible());
+    EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
 }
