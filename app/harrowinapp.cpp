@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
 
 #include "crawler/discoverwindow.h"
 #include "download/workwindow.h"
@@ -41,14 +40,6 @@ void showInFront(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
-}
-
-QLineEdit *textField(QWidget *window, const char *name)
-{
-    auto *field = window->findChild<QLineEdit *>(QLatin1String(name));
-    if (!field)
-        throw NilObjectException(QStringLiteral("The window has no field ") + QLatin1String(name));
-    return field;
 }
 
 template <typename T> bool is(const RuntimeException *exception)
@@ -265,9 +256,8 @@ void HarrowinApp::showBugReport(std::exception_ptr exception)
     } catch (...) { }
     SendBugReport *report = SendBugReport::Get();
     report->hide();
-    textField(report, "ErrorCode")->setText(QString::number(number));
-    textField(report, "ErrorMessage")
-        ->setText(QLatin1Char('\'') + message + QStringLiteral("'[") + code + QLatin1Char(']'));
+    report->SetError(QString::number(number),
+        QLatin1Char('\'') + message + QStringLiteral("'[") + code + QLatin1Char(']'));
     // The program now ends through the report alone, with its own code, even when the
     // report was the last window open.
     QGuiApplication::setQuitOnLastWindowClosed(false);

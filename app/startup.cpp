@@ -128,7 +128,8 @@ void Startup::OpenApp(HarrowinApp &app)
 void Startup::OpenDefaultWindow()
 {
     // Windows that open main windows reach them through these, being below them.
-    LinkManager::SetGorvinWindowMaker([]() -> QWidget * { return new GorvinWindow; });
+    LinkManager::SetGorvinWindowOpener(
+        [](const QString &link) { (new GorvinWindow)->SetURL(link); });
     QVLinkFinder::SetGorvinStarter([](const QStringList &urls) {
         auto *window = new GorvinWindow;
         window->repaint();

@@ -7,8 +7,8 @@
 
 #include "download/gorvinwindowinterface.h"
 
-// A main window without widgets for the benchmark: it counts the pictures it is shown and
-// reports the end of the run.
+// A main window without widgets for the benchmark: it counts the pictures it is shown,
+// drops the status texts and reports the end of the run.
 class BenchWindow final : public QObject, public GorvinWindowInterface, public ThumbnailStrip
 {
     Q_OBJECT
@@ -24,8 +24,8 @@ public:
         ++previews;
     }
     void NotifyLastGorvinFinished() override { myFinished(); }
-    QObject *NrOfWaitingField() override { return &myStatus; }
-    QObject *CurrentFileField() override { return &myCurrentFile; }
+    void SetStatusText(const QString &) override { }
+    void SetCurrentFile(const QString &) override { }
     ThumbnailStrip *MainThumbnailCanvas() override { return this; }
     void AddPicture(const std::shared_ptr<FolderItem> &, const QImage &) override { }
 
@@ -33,6 +33,4 @@ public:
 
 private:
     std::function<void()> myFinished;
-    QObject myStatus;
-    QObject myCurrentFile;
 };

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -72,10 +71,9 @@ BenchRun RunInMainWindow(
     BenchRun run;
     LagProbe downloads;
     LagProbe slideShow;
-    // The window tells the end of a run by its button alone.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (button->text() != QLatin1String("Start"))
+        if (!window->IsIdle())
             return;
         run.seconds = clock.nsecsElapsed() / 1e9;
         run.longestWaitMs = downloads.LongestWaitMilliseconds();
@@ -91,7 +89,7 @@ BenchRun RunInMainWindow(
             QCoreApplication::quit();
         });
     });
-    window->findChild<QLineEdit *>(QStringLiteral("URLField"))->setText(patterns.value(0));
+    window->SetURL(patterns.value(0));
     downloads.Start();
     // From the event loop, so that the probe sees how long the start itself takes.
     QTimer::singleShot(0, [&] {
@@ -101,9 +99,9 @@ BenchRun RunInMainWindow(
             window->GorvinManager()->EvalMatchURL(pattern);
         poll.start(pollMilliseconds);
         if (options.stopAfterSeconds > 0)
-            QTimer::singleShot(int(options.stopAfterSeconds * 1000), button, [button] {
-                if (button->text() == QLatin1String("Stop"))
-                    button->click();
+            QTimer::singleShot(int(options.stopAfterSeconds * 1000), window, [window] {
+                if (!window->IsIdle())
+                    window->StopGorvin();
             });
     });
     QCoreApplication::exec();

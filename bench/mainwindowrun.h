@@ -24,9 +24,9 @@ struct BenchRun
 };
 
 // Runs the patterns through a real main window on the current (offscreen) platform: the
-// first is typed into its link field and started with its Start button, the others go to
-// its download manager as more patterns do; the run ends when the button reads "Start"
-// again. Stopping presses Stop. Its preferences live in a temporary folder and name FOLDER
-// as the download folder, so no prompt comes up. Needs a QApplication.
+// first is put into its link field and started with its Start button, the others go to its
+// download manager as more patterns do; the run ends when the window is idle again. Its
+// preferences live in a temporary folder and name FOLDER as the download folder, so no
+// prompt comes up. Needs a QApplication.
 BenchRun RunInMainWindow(
     const QStringList &patterns, const QString &folder, int workers, const BenchOptions &options);

@@ -4,7 +4,7 @@
 
 class FolderItem;
 class QImage;
-class QObject;
+class QString;
 
 // The thumbnail strip of a main window, as the download manager uses it.
 class ThumbnailStrip
@@ -21,8 +21,8 @@ public:
 // must be a QObject, which the manager watches) and passes itself to
 // QVGorvinManager::Constructor.
 //
-// The controls are looked up each time they are used, as their names say; a lookup gives
-// nil when the window has no such control, and the manager then leaves it alone.
+// A window that has closed while its downloads go on keeps taking these calls until it is
+// gone; it drops them.
 class GorvinWindowInterface
 {
 public:
@@ -36,9 +36,10 @@ public:
     // The last worker has ended: the Stop button reads "Start" again.
     virtual void NotifyLastGorvinFinished() = 0;
 
-    // The status line and the current-file field: the manager sets their "text" property
-    // (a QLabel's, for instance).
-    virtual QObject *NrOfWaitingField() = 0;
-    virtual QObject *CurrentFileField() = 0;
+    // The status line: the counts of active and waiting links, empty once no worker is active.
+    virtual void SetStatusText(const QString &text) = 0;
+    // The name of the file on show; the manager empties it when a run starts.
+    virtual void SetCurrentFile(const QString &name) = 0;
+    // Nil once the window has no strip any more; the manager then drops the picture.
     virtual ThumbnailStrip *MainThumbnailCanvas() = 0;
 };

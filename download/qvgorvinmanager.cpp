@@ -36,16 +36,17 @@ void QVGorvinManager::Constructor(GorvinWindowInterface *window)
 int QVGorvinManager::NumberOfWorkers(const Value &preference)
 {
     if (!preference.IsNumeric())
-        return DefaultNumberOfWorkers;
+        return QVAppPreferences::DefaultNumberOfWorkers;
     const double count = preference.DoubleValue();
-    return count >= 1 && count <= MostWorkers ? preference.IntegerValue() : DefaultNumberOfWorkers;
+    return count >= 1 && count <= MostWorkers ? preference.IntegerValue()
+                                              : QVAppPreferences::DefaultNumberOfWorkers;
 }
 
 void QVGorvinManager::Initialize()
 {
     const QVAppPreferences *preferences = QVGlobals::GetPreferences();
-    Initialize(
-        preferences ? NumberOfWorkers(preferences->NumberOfWorkers()) : DefaultNumberOfWorkers);
+    Initialize(NumberOfWorkers(
+        preferences ? preferences->NumberOfWorkers() : QVAppPreferences::DefaultNumberOfWorkers));
 }
 
 void QVGorvinManager::Initialize(int numberOfWorkers)
@@ -164,14 +165,13 @@ void QVGorvinManager::UpdateStatusText()
     if (myAboutToCancel)
         text.prepend(QStringLiteral("About to cancel: "));
     GorvinWindowInterface *const gorvinWindow = window();
-    QObject *const field = gorvinWindow ? gorvinWindow->NrOfWaitingField() : nullptr;
-    if (!field)
+    if (!gorvinWindow)
         return;
     if (active != 0) {
-        field->setProperty("text", text);
+        gorvinWindow->SetStatusText(text);
         return;
     }
-    field->setProperty("text", QString());
+    gorvinWindow->SetStatusText(QString());
     gorvinWindow->NotifyLastGorvinFinished();
     myAboutToCancel = false;
 }
@@ -196,9 +196,8 @@ void QVGorvinManager::StartWorkerThreads()
 
 void QVGorvinManager::SetCurrentFileField(const QString &text)
 {
-    GorvinWindowInterface *const gorvinWindow = window();
-    if (QObject *const field = gorvinWindow ? gorvinWindow->CurrentFileField() : nullptr)
-        field->setProperty("text", text);
+    if (GorvinWindowInterface *const gorvinWindow = window())
+        gorvinWindow->SetCurrentFile(text);
 }
 
 GorvinWindowInterface *QVGorvinManager::window() const

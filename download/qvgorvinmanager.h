@@ -31,7 +31,6 @@ class QVGorvinManager final : public QObject
     Q_DISABLE_COPY_MOVE(QVGorvinManager)
 
 public:
-    static constexpr int DefaultNumberOfWorkers = 20;
     static constexpr int MostWorkers = 64;
 
     QVGorvinManager();
@@ -66,7 +65,7 @@ public:
     void SetLocationInformation(int index, const QString &mark, const QString &text);
 
     // The pool size that a numberOfWorkers value gives: a number from 1 to MostWorkers, or
-    // else the default.
+    // else the preference's default.
     static int NumberOfWorkers(const Value &preference);
 
 private:

@@ -40,20 +40,22 @@ WaitForWorkersWindow::WaitForWorkersWindow()
     setAttribute(Qt::WA_DeleteOnClose);
     WindowLayout layout(this, layoutSize);
     MainText = layout.Place<QLabel>("MainText", { 64, 14, 331, 22 }, WindowLayout::LeftTop);
-    Timer1 = new QTimer(this);
-    Canvas1 = layout.Place<QLabel>("Canvas1", { 20, 14, 32, 32 }, WindowLayout::LeftTop);
+    PollTimer = new QTimer(this);
+    IconCanvas = layout.Place<QLabel>("Canvas1", { 20, 14, 32, 32 }, WindowLayout::LeftTop);
     // Escape closes the dialog as the button does; Return must not press it.
-    PushButton1 = layout.PushButton(
+    ForceQuitButton = layout.PushButton(
         "PushButton1", { 261, 54, 134, 22 }, QStringLiteral("Force Quit"), WindowLayout::LeftTop);
-    for (QWidget *control : std::initializer_list<QWidget *> { MainText, Canvas1, PushButton1 })
+    for (QWidget *control :
+        std::initializer_list<QWidget *> { MainText, IconCanvas, ForceQuitButton })
         setFontPoints(control);
     setFixedSize(layoutSize);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(PollMilliseconds);
-    Canvas1->setPixmap(QPixmap::fromImage(ProjectPictures::hist32()));
-    Canvas1->setFocusPolicy(Qt::NoFocus);
-    connect(Timer1, &QTimer::timeout, this, &WaitForWorkersWindow::Update);
-    connect(PushButton1, &QPushButton::clicked, this, &WaitForWorkersWindow::PushButton1_Action);
+    PollTimer->setObjectName(QStringLiteral("Timer1"));
+    PollTimer->setInterval(PollMilliseconds);
+    IconCanvas->setPixmap(QPixmap::fromImage(ProjectPictures::hist32()));
+    IconCanvas->setFocusPolicy(Qt::NoFocus);
+    connect(PollTimer, &QTimer::timeout, this, &WaitForWorkersWindow::Update);
+    connect(
+        ForceQuitButton, &QPushButton::clicked, this, &WaitForWorkersWindow::PushButton1_Action);
 }
 
 WaitForWorkersWindow::~WaitForWorkersWindow() = default;
@@ -65,8 +67,8 @@ void WaitForWorkersWindow::SetGorvinManager(QVGorvinManager *manager)
 
 void WaitForWorkersWindow::StartPolling()
 {
-    Timer1->setSingleShot(false);
-    Timer1->start();
+    PollTimer->setSingleShot(false);
+    PollTimer->start();
 }
 
 void WaitForWorkersWindow::Update()
@@ -92,6 +94,6 @@ void WaitForWorkersWindow::ShowModalWithin(QWidget *window)
 void WaitForWorkersWindow::PushButton1_Action()
 {
     // Nothing is said to the manager: its downloads under way go on.
-    Timer1->stop();
+    PollTimer->stop();
     close();
 }

@@ -48,8 +48,8 @@ private:
     void PushButton1_Action();
 
     QLabel *MainText = nullptr;
-    QTimer *Timer1 = nullptr;
-    QLabel *Canvas1 = nullptr;
-    QPushButton *PushButton1 = nullptr;
+    QTimer *PollTimer = nullptr;
+    QLabel *IconCanvas = nullptr;
+    QPushButton *ForceQuitButton = nullptr;
     QPointer<QVGorvinManager> myGorvinManager;
 };

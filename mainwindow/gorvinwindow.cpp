@@ -27,10 +27,6 @@ namespace {
 
 constexpr int dragFactor = 2;
 
-const QString start = QStringLiteral("Start");
-const QString stop = QStringLiteral("Stop");
-const QString wait = QStringLiteral("Wait...");
-
 } // namespace
 
 GorvinWindow::GorvinWindow()
@@ -125,7 +121,7 @@ void GorvinWindow::StartGorvin()
     }
     if (!haveDownloadFolder())
         return;
-    setButton(stop, true);
+    setState(State::Running);
     theGorvinManager->EvalMatchURL(my.URLField->text());
 }
 
@@ -133,7 +129,7 @@ void GorvinWindow::StartGorvinForURLs(const QStringList &urls)
 {
     if (urls.isEmpty() || !haveDownloadFolder())
         return;
-    setButton(stop, true);
+    setState(State::Running);
     theGorvinManager->AppendURLsToWaitingQueue(urls);
 }
 
@@ -151,24 +147,26 @@ void GorvinWindow::StopGorvin()
 {
     if (!theGorvinManager)
         return;
-    setButton(wait, false);
+    setState(State::Stopping);
     theGorvinManager->DeleteAllURL();
 }
 
 void GorvinWindow::NotifyLastGorvinFinished()
 {
     if (!myClosed)
-        setButton(start, true);
+        setState(State::Idle);
 }
 
-QObject *GorvinWindow::NrOfWaitingField()
+void GorvinWindow::SetStatusText(const QString &text)
 {
-    return myClosed ? nullptr : my.NrOfWaitingField;
+    if (!myClosed)
+        my.NrOfWaitingField->setText(text);
 }
 
-QObject *GorvinWindow::CurrentFileField()
+void GorvinWindow::SetCurrentFile(const QString &name)
 {
-    return myClosed ? nullptr : my.CurrentFileField;
+    if (!myClosed)
+        my.CurrentFileField->setText(name);
 }
 
 ThumbnailStrip *GorvinWindow::MainThumbnailCanvas()
@@ -181,20 +179,38 @@ QVGorvinManager *GorvinWindow::GorvinManager() const
     return theGorvinManager;
 }
 
-bool GorvinWindow::isIdle() const
+bool GorvinWindow::IsIdle() const
 {
-    return my.StartBevellButton->text() == start;
+    return myState == State::Idle;
 }
 
-void GorvinWindow::setButton(const QString &caption, bool enabled)
+void GorvinWindow::SetURL(const QString &link)
 {
-    my.StartBevellButton->setText(caption);
-    my.StartBevellButton->setEnabled(enabled);
+    my.URLField->setText(link);
+}
+
+// Back to idle the button is enabled even with an empty link field, as it was when the run
+// began; only a change of the field disables it again.
+void GorvinWindow::setState(State state)
+{
+    myState = state;
+    switch (state) {
+    case State::Idle:
+        my.StartBevellButton->setText(QStringLiteral("Start"));
+        break;
+    case State::Running:
+        my.StartBevellButton->setText(QStringLiteral("Stop"));
+        break;
+    case State::Stopping:
+        my.StartBevellButton->setText(QStringLiteral("Wait..."));
+        break;
+    }
+    my.StartBevellButton->setEnabled(state != State::Stopping);
 }
 
 void GorvinWindow::URLField_TextChange()
 {
-    if (isIdle())
+    if (IsIdle())
         my.StartBevellButton->setEnabled(!my.URLField->text().isEmpty());
 }
 
@@ -205,7 +221,7 @@ bool GorvinWindow::URLField_KeyDown(const QKeyEvent &key)
 
 void GorvinWindow::StartBevellButton_Action()
 {
-    if (isIdle())
+    if (IsIdle())
         StartGorvin();
     else
         StopGorvin();
@@ -264,7 +280,7 @@ bool GorvinWindow::CancelClose()
         return false;
     if (myWaitSheet)
         return true;
-    if (my.StartBevellButton->text() == stop) {
+    if (myState == State::Running) {
         Prompts::Current().Beep();
         return true;
     }
@@ -275,6 +291,12 @@ bool GorvinWindow::CancelClose()
         return false;
     waitForWorkers();
     return true;
+}
+
+// A quit would wait for no sheet: it stops at a window whose downloads run or are stopping.
+bool GorvinWindow::RefusesToClose() const
+{
+    return !IsIdle();
 }
 
 void GorvinWindow::waitForWorkers()
@@ -407,7 +429,7 @@ void GorvinWindow::LocalFolderReveal_Action()
 
 void GorvinWindow::GorvinStopGorvin_Action()
 {
-    if (!isIdle())
+    if (!IsIdle())
         StopGorvin();
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "download/gorvinwindowinterface.h"
+#include "foundation/closeguard.h"
 #include "mainwindow/gorvinwindowlayout.h"
 
 class FolderItem;
@@ -21,14 +22,14 @@ class WaitForWorkersWindow;
 // The main download window. The user types a link or link pattern and presses Start; the
 // window makes sure of its download folder and hands the link to its own download manager,
 // which shows every kept picture in the preview and the thumbnail strip and writes the
-// status line. The state lives in the button's caption: "Start" (idle), "Stop" (running),
-// "Wait..." (stopping until the last download under way has ended). The window closes only
-// while idle; with downloads still under way it waits under the wait sheet first.
+// status line. The state is idle, running or stopping (until the last download under way
+// has ended); the Start button's caption, "Start", "Stop" or "Wait...", shows it. The window
+// closes only while idle; with downloads still under way it waits under the wait sheet first.
+// Quitting is refused whole while it is not idle.
 //
 // Every new window shows itself and deletes itself when closed; nobody keeps a reference.
-// Once closed it is no main window any more for its manager: the controls that the manager
-// looks up are gone and its calls do nothing.
-class GorvinWindow final : public QMainWindow, public GorvinWindowInterface
+// Once closed it is no main window any more for its manager: the manager's calls do nothing.
+class GorvinWindow final : public QMainWindow, public GorvinWindowInterface, public CloseGuard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GorvinWindow)
@@ -47,6 +48,10 @@ public:
     void StartGorvinForURLs(const QStringList &urls);
     // Takes no further links; the downloads under way finish.
     void StopGorvin();
+    // No download runs or is stopping.
+    bool IsIdle() const;
+    // Puts the link into URLField as typing would, so the Start button follows it.
+    void SetURL(const QString &link);
 
     // Shows a kept picture: its preview when Size to Fit is on or the preview is the whole
     // picture, else the picture at its own size, decoded in the background.
@@ -55,9 +60,11 @@ public:
     // Decodes the file again in the background and shows it in the preview.
     void PreviewPicture(const std::shared_ptr<FolderItem> &file);
     void NotifyLastGorvinFinished() override;
-    QObject *NrOfWaitingField() override;
-    QObject *CurrentFileField() override;
+    void SetStatusText(const QString &text) override;
+    void SetCurrentFile(const QString &name) override;
     ThumbnailStrip *MainThumbnailCanvas() override;
+
+    bool RefusesToClose() const override;
 
     const std::shared_ptr<FolderItem> &LocalFolder() const { return localFolder; }
     QVGorvinManager *GorvinManager() const;
@@ -68,6 +75,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class State { Idle, Running, Stopping };
+
     void attachHandlers();
     void registerMenuHandlers();
 
@@ -93,8 +102,7 @@ private:
     bool isWholePicture(const QImage &preview) const;
 
     bool haveDownloadFolder();
-    bool isIdle() const;
-    void setButton(const QString &caption, bool enabled);
+    void setState(State state);
     std::shared_ptr<FolderItem> askForFolder(const QString &message);
 
     const GorvinWindowLayout my;
@@ -104,6 +112,7 @@ private:
     QPointer<SlideshowWindow> mySlideWindow;
     QPointer<WaitForWorkersWindow> myWaitSheet;
     PictureLoader *myLoader = nullptr;
+    State myState = State::Idle;
     bool myEnablePreview = false;
     bool mySizeToFit = false;
     int myThumbMouseDownX = 0;

@@ -36,16 +36,16 @@ SlideshowWindow::SlideshowWindow()
     setWindowTitle(QStringLiteral("Untitled"));
     WindowLayout::SetWindowLook(this);
     makeControls();
-    connect(Slider1, &QSlider::valueChanged, this,
+    connect(DelaySlider, &QSlider::valueChanged, this,
         [this](int value) { RunGuarded([&] { Slider1_ValueChanged(value); }); });
-    connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { NextPicture(); }); });
+    connect(StepTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { NextPicture(); }); });
     myResizeSettled = new QTimer(this);
     myResizeSettled->setSingleShot(true);
     myResizeSettled->setInterval(resizeSettleMilliseconds);
     connect(myResizeSettled, &QTimer::timeout, this,
         [this] { RunGuarded([this] { redrawForNewSize(); }); });
     Slider1_Open();
-    Timer1->start();
+    StepTimer->start();
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -69,30 +69,30 @@ void SlideshowWindow::makeControls()
     DelayStaticText
         = layout.Place<QLabel>("DelayStaticText", { 217, 402, 77, 20 }, WindowLayout::RightBottom);
     DelayStaticText->setText(QStringLiteral(" "));
-    Slider1 = layout.Place<QSlider>("Slider1", { 298, 406, 88, 16 }, WindowLayout::RightBottom);
-    Slider1->setOrientation(Qt::Horizontal);
-    Slider1->setRange(1, 20);
-    Slider1->setSingleStep(1);
-    Slider1->setPageStep(1);
-    Slider1->setTracking(true);
+    DelaySlider = layout.Place<QSlider>("Slider1", { 298, 406, 88, 16 }, WindowLayout::RightBottom);
+    DelaySlider->setOrientation(Qt::Horizontal);
+    DelaySlider->setRange(1, 20);
+    DelaySlider->setSingleStep(1);
+    DelaySlider->setPageStep(1);
+    DelaySlider->setTracking(true);
     auto *close = layout.PushButton(
         "PushButton1", { 403, 402, 87, 20 }, QStringLiteral("Close"), WindowLayout::RightBottom);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     for (QWidget *control : findChildren<QWidget *>())
         control->setFocusPolicy(Qt::NoFocus);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(DesignPeriodMilliseconds);
+    StepTimer = new QTimer(this);
+    StepTimer->setObjectName(QStringLiteral("Timer1"));
+    StepTimer->setInterval(DesignPeriodMilliseconds);
 }
 
 void SlideshowWindow::Slider1_Open()
 {
-    Slider1->setValue(Timer1->interval() / 1000);
+    DelaySlider->setValue(StepTimer->interval() / 1000);
 }
 
 void SlideshowWindow::Slider1_ValueChanged(int value)
 {
-    Timer1->setInterval(value * 1000);
+    StepTimer->setInterval(value * 1000);
     DelayStaticText->setText(QString::number(value) + QStringLiteral("sec. delay"));
 }
 
@@ -125,7 +125,7 @@ void SlideshowWindow::step(int direction)
         index = last;
     myCurrentIndex = index;
     drawPicture(myCurrentIndex);
-    Timer1->start();
+    StepTimer->start();
 }
 
 // A file that does not open as a picture leaves the canvas as it was. The caption counts the

@@ -57,8 +57,8 @@ private:
     QCheckBox *RunCheckBox = nullptr;
     QCheckBox *FitSizeBox = nullptr;
     QLabel *DelayStaticText = nullptr;
-    QSlider *Slider1 = nullptr;
-    QTimer *Timer1 = nullptr;
+    QSlider *DelaySlider = nullptr;
+    QTimer *StepTimer = nullptr;
     QTimer *myResizeSettled = nullptr;
     PictureLoader *myLoader = nullptr;
     std::shared_ptr<const PictureFileList> myPictureFIs = std::make_shared<PictureFileList>();

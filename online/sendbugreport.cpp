@@ -40,6 +40,12 @@ SendBugReport *SendBugReport::Get()
     return instance.Get();
 }
 
+void SendBugReport::SetError(const QString &code, const QString &message)
+{
+    ErrorCode->setText(code);
+    ErrorMessage->setText(message);
+}
+
 void SendBugReport::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);

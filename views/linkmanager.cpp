@@ -26,10 +26,10 @@ const QSize contentSize(651, 302);
 const QString positionPostfix = QStringLiteral("sallowManager");
 const QColor helpTextColour(0x66, 0x67, 0x67);
 
-LinkManager::GorvinWindowMaker &gorvinWindowMaker()
+LinkManager::GorvinWindowOpener &gorvinWindowOpener()
 {
-    static LinkManager::GorvinWindowMaker maker;
-    return maker;
+    static LinkManager::GorvinWindowOpener opener;
+    return opener;
 }
 
 } // namespace
@@ -76,9 +76,9 @@ LinkManager *LinkManager::Get()
     return window;
 }
 
-void LinkManager::SetGorvinWindowMaker(GorvinWindowMaker maker)
+void LinkManager::SetGorvinWindowOpener(GorvinWindowOpener opener)
 {
-    gorvinWindowMaker() = std::move(maker);
+    gorvinWindowOpener() = std::move(opener);
 }
 
 void LinkManager::makeList(WindowLayout &layout)
@@ -199,16 +199,11 @@ void LinkManager::QueriesListBox_Open()
 // The link comes from the field, so without a selected row the new window gets "".
 void LinkManager::BevelButton2_Action()
 {
-    const GorvinWindowMaker &maker = gorvinWindowMaker();
-    QWidget *window = maker ? maker() : nullptr;
-    if (!window) {
+    const GorvinWindowOpener &opener = gorvinWindowOpener();
+    if (opener)
+        opener(myURLField->text());
+    else
         Prompts::Current().Beep();
-        return;
-    }
-    window->show();
-    // Set as a change of the field's text, so the new window enables its Start button.
-    if (QObject *field = window->findChild<QObject *>(QStringLiteral("URLField")))
-        field->setProperty("text", myURLField->text());
 }
 
 // A dated copy of the link database beside it; no menu item carries this name yet.

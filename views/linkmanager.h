@@ -30,12 +30,12 @@ public:
     // The one window, made and shown when there is none.
     static LinkManager *Get();
 
-    // Makes a new main download window, which owns itself (it deletes itself on close).
-    // The main window is built above this folder, so start-up registers the maker;
-    // "Get..." shows the window it returns and sets the "text" of its control "URLField".
-    // Without a maker, or when it makes nothing, "Get..." only beeps.
-    using GorvinWindowMaker = std::function<QWidget *()>;
-    static void SetGorvinWindowMaker(GorvinWindowMaker maker);
+    // Opens a new main download window, which owns itself (it deletes itself on close),
+    // with the link in its link field. The main window is built above this folder, so
+    // start-up registers the opener; "Get..." calls it with the selected link. Without an
+    // opener "Get..." only beeps.
+    using GorvinWindowOpener = std::function<void(const QString &link)>;
+    static void SetGorvinWindowOpener(GorvinWindowOpener opener);
 
 protected:
     // The first show restores the saved position; every move saves it.

@@ -53,15 +53,10 @@ inline QByteArray pngPicture(int width = 4, int height = 3)
     return buffer.data();
 }
 
-// A control whose text the manager sets; every value it was given is kept.
-class RecordingField final : public QObject
+// A text that the manager sets; every value it was given is kept.
+struct RecordingField
 {
-    Q_OBJECT
-    Q_PROPERTY(QString text READ text WRITE setText)
-
-public:
     QString text() const { return history.isEmpty() ? QString() : history.last(); }
-    void setText(const QString &text) { history.append(text); }
 
     QStringList history;
 };
@@ -85,8 +80,8 @@ public:
         if (onNotice)
             onNotice();
     }
-    QObject *NrOfWaitingField() override { return &status; }
-    QObject *CurrentFileField() override { return &currentFile; }
+    void SetStatusText(const QString &text) override { status.history.append(text); }
+    void SetCurrentFile(const QString &name) override { currentFile.history.append(name); }
     ThumbnailStrip *MainThumbnailCanvas() override { return this; }
     void AddPicture(const std::shared_ptr<FolderItem> &file, const QImage &thumbnail) override
     {

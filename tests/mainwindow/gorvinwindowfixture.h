@@ -36,7 +36,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         QVGlobals::Init();
-        QVGlobals::GetPreferences()->SetProperty(QStringLiteral("numberOfWorkers"), 2);
+        QVGlobals::GetPreferences()->SetNumberOfWorkers(2);
         prompts.folderAnswer = folder.path();
     }
 
@@ -45,7 +45,7 @@ protected:
         for (const QPointer<GorvinWindow> &window : windows) {
             if (!window)
                 continue;
-            if (button(window)->text() == "Stop")
+            if (!window->IsIdle())
                 window->StopGorvin();
             fromEventLoop([&] { window->close(); });
         }

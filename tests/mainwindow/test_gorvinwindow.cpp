@@ -1,7 +1,11 @@
+#include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "download/waitforworkerswindow.h"
+#include "foundation/menuitem.h"
 #include "mainwindow/downloadfolderpreference.h"
 #include "foundation/menuhandlers.h"
 #include "platform/base64.h"
@@ -42,6 +46,13 @@ TEST_F(MainWindow, OpensAsLaidOutAndTheButtonFollowsTheField)
     EXPECT_TRUE(button(window)->isEnabled());
     QTest::keyClick(field(window), Qt::Key_Backspace);
     EXPECT_FALSE(button(window)->isEnabled());
+    // The Link Manager's way in: a link set is a change of the field too.
+    window->SetURL("http://127.0.0.1/a.png");
+    EXPECT_EQ(field(window)->text(), "http://127.0.0.1/a.png");
+    EXPECT_TRUE(button(window)->isEnabled());
+    window->SetURL("");
+    EXPECT_FALSE(button(window)->isEnabled());
+    EXPECT_TRUE(window->IsIdle());
 
     // Anchored controls follow a larger window.
     window->resize(window->width() + 100, window->height() + 50);
@@ -164,6 +175,9 @@ TEST_F(MainWindow, APatternEndsWithItsPicturesInTheStripAndThePreview)
     button(window)->click();
     EXPECT_EQ(button(window)->text(), "Stop");
     EXPECT_TRUE(button(window)->isEnabled());
+    EXPECT_FALSE(window->IsIdle());
+    // The manager empties the current-file field as the run starts.
+    EXPECT_EQ(text(window, "CurrentFileField"), "");
     runUntil([&] { return text(window, "NrOfWaitingField").contains("URLs active"); });
     // Typing while downloads run leaves the button alone.
     field(window)->clear();
@@ -171,6 +185,7 @@ TEST_F(MainWindow, APatternEndsWithItsPicturesInTheStripAndThePreview)
 
     runUntil([&] { return button(window)->text() == "Start"; });
     EXPECT_TRUE(button(window)->isEnabled());
+    EXPECT_TRUE(window->IsIdle());
     EXPECT_EQ(files().size(), 10);
     EXPECT_EQ(text(window, "ThumbnailCountField"), "10 thumbnails");
     EXPECT_EQ(text(window, "NrOfWaitingField"), "");
@@ -221,6 +236,7 @@ TEST_F(MainWindow, ClosingBeepsWhileRunningAndWaitsUnderTheSheetAfterStop)
     button(window)->click();
     EXPECT_EQ(button(window)->text(), "Wait...");
     EXPECT_FALSE(button(window)->isEnabled());
+    EXPECT_FALSE(window->IsIdle());
     fromEventLoop([&] { window->close(); });
     ASSERT_TRUE(window);
     QPointer<WaitForWorkersWindow> sheet = window->findChild<WaitForWorkersWindow *>();
@@ -246,12 +262,18 @@ TEST_F(MainWindow, ForceQuitClosesTheWindowAndItsManagerNeverReachesItAgain)
     ASSERT_TRUE(sheet);
     bool checked = false;
     // Heard right after the window has taken the sheet's end: it is closed, not yet gone,
-    // and from here on the manager finds no controls.
+    // and from here on it drops what the manager tells it.
     QObject::connect(sheet, &QDialog::finished, [&] {
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->isVisible());
-        EXPECT_EQ(window->NrOfWaitingField(), nullptr);
-        EXPECT_EQ(window->CurrentFileField(), nullptr);
+        const QString status = text(window, "NrOfWaitingField");
+        const QString currentFile = text(window, "CurrentFileField");
+        window->SetStatusText("1 URLs active; ");
+        window->SetCurrentFile("late.png");
+        window->NotifyLastGorvinFinished();
+        EXPECT_EQ(text(window, "NrOfWaitingField"), status);
+        EXPECT_EQ(text(window, "CurrentFileField"), currentFile);
+        EXPECT_EQ(button(window)->text(), "Wait...");
         EXPECT_EQ(window->MainThumbnailCanvas(), nullptr);
         checked = true;
     });
@@ -304,4 +326,27 @@ TEST_F(MainWindow, LargePicturesAreKeptAndTheirThumbnailsShowThemAgain)
             EXPECT_EQ(shown.size(), QSize(434, 141));
         MenuHandlers::Find(window)->Invoke("GorvinSizetoFit");
     }
+}
+
+// Quit asks every window before any closes. Qt would close them in no fixed order and stop
+// at the running one: with several idle ones, it would rarely come first.
+TEST_F(MainWindow, QuitIsRefusedWholeWhileAWindowIsNotIdle)
+{
+    server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(1000));
+    for (int i = 0; i < 9; ++i)
+        open();
+    GorvinWindow *running = open();
+    running->StartGorvinForURLs({ link("/a.png") });
+    prompts.log.clear();
+    QTimer watchdog;
+    watchdog.callOnTimeout([] { QCoreApplication::exit(7); });
+    watchdog.start(5000);
+    QTimer::singleShot(0, [] {
+        MenuBar1::Get()->Item("FileQuit").Action()->trigger();
+        QCoreApplication::exit(0);
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    for (const QPointer<GorvinWindow> &window : windows)
+        EXPECT_TRUE(window && window->isVisible());
+    EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
 }

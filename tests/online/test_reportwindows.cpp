@@ -253,8 +253,7 @@ TEST_F(ReportWindowTest, BugReportPostsTheFailureAndTheProfileOnlyWhenAsked)
 {
     server.route("/emu.php").body("ok");
     SendBugReport *window = SendBugReport::Get();
-    control<QLineEdit>(window, "ErrorCode")->setText("7");
-    control<QLineEdit>(window, "ErrorMessage")->setText("'text'[NOE]");
+    window->SetError("7", "'text'[NOE]");
     window->ShowModal();
     sendAndWait(window);
     control<QCheckBox>(window, "IncludeSystemProfileCheckBox")->setChecked(true);

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -329,14 +328,8 @@ TEST_F(LinkManagerWindow, RestoresAndSavesItsPosition)
 
 TEST_F(LinkManagerWindow, GetOpensAMainWindowWithTheFieldsLink)
 {
-    std::vector<std::unique_ptr<QWidget>> opened;
-    LinkManager::SetGorvinWindowMaker([&opened] {
-        auto window = std::make_unique<QWidget>();
-        new QLineEdit(window.get());
-        window->findChild<QLineEdit *>()->setObjectName("URLField");
-        opened.push_back(std::move(window));
-        return opened.back().get();
-    });
+    QStringList opened;
+    LinkManager::SetGorvinWindowOpener([&opened](const QString &link) { opened.append(link); });
     open();
     list->selectRow(4);
     press("BevelButton2");
@@ -344,15 +337,9 @@ TEST_F(LinkManagerWindow, GetOpensAMainWindowWithTheFieldsLink)
     list->clearSelection();
     press("BevelButton2");
 
-    ASSERT_EQ(opened.size(), 3u);
-    const auto link
-        = [&](int i) { return opened.at(i)->findChild<QLineEdit *>("URLField")->text(); };
-    EXPECT_EQ(link(0), sample(4, "url"));
-    EXPECT_EQ(link(1), sample(4, "url"));
-    EXPECT_EQ(link(2), "");
-    EXPECT_TRUE(opened.front()->isVisible());
+    EXPECT_EQ(opened, QStringList({ sample(4, "url"), sample(4, "url"), "" }));
 
-    LinkManager::SetGorvinWindowMaker({});
+    LinkManager::SetGorvinWindowOpener({});
     press("BevelButton2");
     EXPECT_EQ(prompts.log.last(), "Beep");
 }
