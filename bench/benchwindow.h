@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 
 #include "download/gorvinwindowinterface.h"
 
@@ -14,6 +15,10 @@ class BenchWindow final : public QObject, public GorvinWindowInterface, public T
     Q_OBJECT
 
 public:
+    // What a new main window's preview canvas measures: the pictures are decoded to fit it,
+    // as they are for the real window.
+    static constexpr QSize PreviewCanvasSize { 434, 141 };
+
     explicit BenchWindow(std::function<void()> finished)
         : myFinished(std::move(finished))
     { }

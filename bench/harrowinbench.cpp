@@ -70,6 +70,7 @@ BenchRun runHeadless(
     QPointer<QVGorvinManager> manager = new QVGorvinManager();
     manager->Constructor(window);
     manager->Initialize(workers);
+    manager->SetPreviewBound(BenchWindow::PreviewCanvasSize);
     manager->SetLocalDirectory(std::make_shared<FolderItem>(folder));
     probe.Start();
     // From the event loop, so that the probe sees how long the start itself takes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QThread>
 #include <QThreadPool>
@@ -10,10 +11,17 @@
 
 namespace {
 
-// Decoding shares the machine with the network thread and the windows.
+// A decode holds no more than the size shown, so every core may take one: testing the
+// pictures is what a run of large photos waits for.
+// Its work ends with the application object: a picture reader or writer still at work after
+// that would find Qt's format plug-ins gone.
 struct DecodingPool final : QThreadPool
 {
-    DecodingPool() { setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2)); }
+    DecodingPool()
+    {
+        setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        qAddPostRoutine([] { PictureDecoder::Pool()->waitForDone(); });
+    }
 };
 
 constexpr int megabyte = 1024 * 1024;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "mainwindow/frameupdate.h"
 #include "mainwindow/qvsgraphics.h"
 
 namespace {
@@ -19,6 +20,7 @@ void outline(QPainter &painter, const QRect &rect)
 
 PreviewCanvas::PreviewCanvas(QWidget *parent)
     : QWidget(parent)
+    , myRepaint(new FrameUpdate(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -38,7 +40,7 @@ void PreviewCanvas::SetPicture(QImage picture, bool fit)
 {
     myPicture = std::move(picture);
     myFitPending = fit;
-    update();
+    myRepaint->Request();
 }
 
 QPoint PreviewCanvas::PictureOrigin(QSize picture) const

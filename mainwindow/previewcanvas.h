@@ -3,11 +3,13 @@
 #include <QImage>
 #include <QWidget>
 
+class FrameUpdate;
+
 // The preview of a main window: a light ground with a grey frame, and the picture on show
 // at its own size, centred and framed (a picture larger than the canvas is cut at its
 // edges). A picture to be fitted to the canvas is fitted once, when it is first painted or
 // asked for: pictures may arrive by the hundred a second, and only those that come to be
-// shown are worth scaling.
+// shown are worth scaling. For the same reason the canvas repaints at most once a frame.
 class PreviewCanvas final : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ private:
     // Where a picture of that size sits in the canvas: centred.
     QPoint PictureOrigin(QSize picture) const;
 
+    FrameUpdate *myRepaint;
     mutable QImage myPicture;
     mutable bool myFitPending = false;
 };

@@ -5,7 +5,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
+
+#include "mainwindow/frameupdate.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr int badgeRadius = 4;
 constexpr int badgeTextPixels = 9;
 constexpr int badgeTextRise = 8;
 constexpr int rightStop = 80;
-constexpr int frameMilliseconds = 16;
 
 } // namespace
 
@@ -28,10 +28,7 @@ QVThumbnailView::QVThumbnailView(QWidget *parent)
     // Moves without a button only record the position, which the next drag starts from.
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    myRepaint = new QTimer(this);
-    myRepaint->setSingleShot(true);
-    myRepaint->setInterval(frameMilliseconds);
-    connect(myRepaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    myRepaint = new FrameUpdate(this);
 }
 
 QVThumbnailView::~QVThumbnailView() = default;
@@ -48,8 +45,7 @@ void QVThumbnailView::AddPicture(const std::shared_ptr<FolderItem> &file, const 
     if (myCountField)
         myCountField->setText(
             QString::number(myPictureFIs->size()) + QStringLiteral(" thumbnails"));
-    if (!myRepaint->isActive())
-        myRepaint->start();
+    myRepaint->Request();
 }
 
 void QVThumbnailView::AttachCountField(QLabel *field)

@@ -13,7 +13,7 @@
 class FolderItem;
 class QLabel;
 class QPainter;
-class QTimer;
+class FrameUpdate;
 
 // The files that a main window downloaded, in the order of arrival. The thumbnail strip owns
 // the list; a slide show holds the same list and sees every later file.
@@ -69,5 +69,5 @@ private:
     ThumbnailStore myThumbnails; // parallel to myPictureFIs
     int myDeltaX = 0;
     QPointer<QLabel> myCountField;
-    QTimer *myRepaint = nullptr;
+    FrameUpdate *myRepaint = nullptr;
 };

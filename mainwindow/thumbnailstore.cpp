@@ -3,40 +3,77 @@
 #include <algorithm>
 
 #include <QBuffer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include "download/picturedecoder.h"
 #include "mainwindow/qvsgraphics.h"
 
 namespace {
 
 constexpr int quality = 90;
 
+// Empty when the picture cannot be written as a JPEG.
+QByteArray encoded(const QImage &thumbnail)
+{
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    if (!thumbnail.save(&jpeg, "JPEG", quality))
+        return {};
+    QByteArray bytes = std::move(jpeg.buffer());
+    bytes.squeeze();
+    return bytes;
+}
+
 } // namespace
 
 bool ThumbnailStore::Add(const QImage &thumbnail)
 {
-    const QImage fitted = QVSGraphics::ShrinkPictureToBounds(thumbnail, Bound, Bound);
+    // The engine's thumbnails mostly come fitted already; only the others are drawn again.
+    const bool fits = !thumbnail.hasAlphaChannel()
+        && QVSGraphics::ShrinkSizeToBounds(thumbnail.size(), Bound, Bound) == thumbnail.size();
+    const QImage fitted
+        = fits ? thumbnail : QVSGraphics::ShrinkPictureToBounds(thumbnail, Bound, Bound);
     if (fitted.isNull())
         return false;
-    QBuffer jpeg;
-    jpeg.open(QIODevice::WriteOnly);
-    if (!fitted.save(&jpeg, "JPEG", quality))
-        return false;
-    QByteArray bytes = std::move(jpeg.buffer());
-    bytes.squeeze();
-    myThumbnails.push_back({ fitted.size(), std::move(bytes) });
+    myThumbnails.push_back(
+        { fitted.size(), {}, fitted, QtConcurrent::run(PictureDecoder::Pool(), encoded, fitted) });
     return true;
 }
 
 const QImage &ThumbnailStore::Picture(int index)
 {
+    Stored &stored = myThumbnails.at(size_t(index));
+    settle(stored);
+    if (!stored.pending.isNull())
+        return stored.pending;
     QImage &decoded = myDecoded[index];
     if (decoded.isNull())
-        decoded = QImage::fromData(myThumbnails.at(size_t(index)).jpeg, "JPEG");
+        decoded = QImage::fromData(stored.jpeg, "JPEG");
     return decoded;
+}
+
+void ThumbnailStore::settle(Stored &stored)
+{
+    if (stored.pending.isNull() || !stored.encoding.isFinished())
+        return;
+    stored.jpeg = stored.encoding.result();
+    stored.encoding = {};
+    // A thumbnail that found no JPEG form stays as it is.
+    if (!stored.jpeg.isEmpty())
+        stored.pending = QImage();
 }
 
 void ThumbnailStore::KeepDecodedOnly(const std::vector<int> &indexes)
 {
+    // The thumbnails come out of the encoder about in the order they went in.
+    while (mySettled < myThumbnails.size()) {
+        Stored &stored = myThumbnails[mySettled];
+        settle(stored);
+        if (!stored.encoding.isValid() || stored.encoding.isFinished())
+            ++mySettled;
+        else
+            break;
+    }
     std::erase_if(myDecoded, [&indexes](const auto &entry) {
         return std::find(indexes.begin(), indexes.end(), entry.first) == indexes.end();
     });

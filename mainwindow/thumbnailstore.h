@@ -4,13 +4,15 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QSize>
 
 #include "download/picturetest.h"
 
 // The thumbnails of a strip. A strip may collect thousands, so each is kept as a small JPEG
-// (a few kilobytes in place of 14 for its pixels); only those on show are kept decoded.
+// (a few kilobytes in place of 14 for its pixels); only those on show are kept decoded. The
+// JPEG is written in the decoding pool, and a thumbnail is kept as it came until then.
 class ThumbnailStore final
 {
 public:
@@ -31,8 +33,14 @@ private:
     {
         QSize size;
         QByteArray jpeg;
+        QImage pending; // until the JPEG is written
+        QFuture<QByteArray> encoding;
     };
 
+    // Takes the JPEG once it is written.
+    static void settle(Stored &stored);
+
     std::vector<Stored> myThumbnails;
+    size_t mySettled = 0; // the thumbnails before it have their JPEG, or none to come
     std::unordered_map<int, QImage> myDecoded;
 };

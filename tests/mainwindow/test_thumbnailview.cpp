@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "mainwindow/previewcanvas.h"
 #include "mainwindow/qvthumbnailview.h"
 #include "platform/folderitem.h"
 #include "tests/support/qtprinters.h"
@@ -219,4 +220,26 @@ TEST_F(Strip, PicturesPouringInRepaintAtMostOnceAFrame)
     QTest::qWait(50);
     EXPECT_GE(counter.paints, 1);
     EXPECT_LE(counter.paints, elapsed / 15 + 2) << "in " << elapsed << " ms";
+}
+
+// The preview takes every picture as it comes but paints only those a frame shows.
+TEST(Preview, PicturesPouringInRepaintAtMostOnceAFrame)
+{
+    PreviewCanvas canvas;
+    canvas.resize(434, 141);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    PaintCounter counter;
+    canvas.installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 40; ++i) {
+        canvas.SetPicture(picture(100 + i, 100), true);
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    QTest::qWait(50);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, elapsed / 15 + 2) << "in " << elapsed << " ms";
+    EXPECT_EQ(canvas.Picture().size(), QSize(195, 141));
 }
