@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include <QLabel>
 #include <QPixmap>
@@ -202,18 +203,18 @@ public:
     int paints = 0;
 };
 
-// Pictures that pour in, each handled on its own turn of the event loop, repaint the strip
-// once a frame, not once a picture.
-TEST_F(Strip, PicturesPouringInRepaintAtMostOnceAFrame)
+// Shows the widget, hands it 40 pictures, each on its own turn of the event loop, and checks
+// that it painted at least once and at most once a frame.
+void expectOnePaintAFrame(QWidget &widget, const std::function<void(int)> &add)
 {
-    strip.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     PaintCounter counter;
-    strip.installEventFilter(&counter);
+    widget.installEventFilter(&counter);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 40; ++i) {
-        strip.AddPicture(file(QString::number(i)), picture(80, 80));
+        add(i);
         QCoreApplication::processEvents();
     }
     const qint64 elapsed = clock.elapsed();
@@ -222,24 +223,18 @@ TEST_F(Strip, PicturesPouringInRepaintAtMostOnceAFrame)
     EXPECT_LE(counter.paints, elapsed / 15 + 2) << "in " << elapsed << " ms";
 }
 
+// Pictures that pour in repaint the strip once a frame, not once a picture.
+TEST_F(Strip, PicturesPouringInRepaintAtMostOnceAFrame)
+{
+    expectOnePaintAFrame(
+        strip, [this](int i) { strip.AddPicture(file(QString::number(i)), picture(80, 80)); });
+}
+
 // The preview takes every picture as it comes but paints only those a frame shows.
 TEST(Preview, PicturesPouringInRepaintAtMostOnceAFrame)
 {
     PreviewCanvas canvas;
     canvas.resize(434, 141);
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    PaintCounter counter;
-    canvas.installEventFilter(&counter);
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < 40; ++i) {
-        canvas.SetPicture(picture(100 + i, 100), true);
-        QCoreApplication::processEvents();
-    }
-    const qint64 elapsed = clock.elapsed();
-    QTest::qWait(50);
-    EXPECT_GE(counter.paints, 1);
-    EXPECT_LE(counter.paints, elapsed / 15 + 2) << "in " << elapsed << " ms";
+    expectOnePaintAFrame(canvas, [&](int i) { canvas.SetPicture(picture(100 + i, 100), true); });
     EXPECT_EQ(canvas.Picture().size(), QSize(195, 141));
 }
