@@ -18,6 +18,17 @@ namespace {
 
 const QColor colours[] = { Qt::red, Qt::green, Qt::blue, Qt::yellow };
 
+// A 4:3 picture of one colour fitted to the canvas reaches two of its opposite edges.
+void expectTouchesTwoOppositeEdges(const QImage &shown, const QColor &colour)
+{
+    const bool byWidth = shown.width() * 3 <= shown.height() * 4;
+    const QPoint first = byWidth ? QPoint(0, shown.height() / 2) : QPoint(shown.width() / 2, 0);
+    const QPoint last = byWidth ? QPoint(shown.width() - 1, shown.height() / 2)
+                                : QPoint(shown.width() / 2, shown.height() - 1);
+    EXPECT_EQ(shown.pixelColor(first), colour);
+    EXPECT_EQ(shown.pixelColor(last), colour);
+}
+
 // A slide show over pictures p1.png, p2.png ... in a temporary folder, each of its own
 // colour, the list shared as the strip shares it.
 class Slideshow : public ::testing::Test
@@ -195,12 +206,7 @@ TEST_F(Slideshow, FitSizeEnlargesAndItsAbsenceCentresAtFullSize)
     QImage shown = canvas();
     const QColor ground(0xF5, 0xF5, 0xF5);
     // Enlarged until it touches the canvas: its colour reaches two opposite edges.
-    const bool byWidth = shown.width() * 3 <= shown.height() * 4;
-    const QPoint first = byWidth ? QPoint(0, shown.height() / 2) : QPoint(shown.width() / 2, 0);
-    const QPoint last = byWidth ? QPoint(shown.width() - 1, shown.height() / 2)
-                                : QPoint(shown.width() / 2, shown.height() - 1);
-    EXPECT_EQ(shown.pixelColor(first), colours[0]);
-    EXPECT_EQ(shown.pixelColor(last), colours[0]);
+    expectTouchesTwoOppositeEdges(shown, colours[0]);
 
     control<QCheckBox>("FitSizeBox")->setChecked(false);
     next();
@@ -231,12 +237,7 @@ TEST_F(Slideshow, TheFirstSlideFillsTheMaximisedWindow)
     EXPECT_GT(area->height(), design.height());
     // Fitted to the new canvas: the 4:3 picture reaches two opposite edges of it.
     const QImage shown = area->pixmap().toImage();
-    const bool byWidth = shown.width() * 3 <= shown.height() * 4;
-    const QPoint first = byWidth ? QPoint(0, shown.height() / 2) : QPoint(shown.width() / 2, 0);
-    const QPoint last = byWidth ? QPoint(shown.width() - 1, shown.height() / 2)
-                                : QPoint(shown.width() / 2, shown.height() - 1);
-    EXPECT_EQ(shown.pixelColor(first), colours[0]);
-    EXPECT_EQ(shown.pixelColor(last), colours[0]);
+    expectTouchesTwoOppositeEdges(shown, colours[0]);
     EXPECT_EQ(opened->CurrentIndex(), 0);
     EXPECT_EQ(opened->Caption(), "p1.png [1 of 2]");
     fromEventLoop([&] { opened->close(); });
