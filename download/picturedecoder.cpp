@@ -11,8 +11,7 @@
 
 namespace {
 
-// A decode holds no more than the size shown, so every core may take one: testing the
-// pictures is what a run of large photos waits for.
+// A decode holds no more than the size shown, so every core may take one.
 // Its work ends with the application object: a picture reader or writer still at work after
 // that would find Qt's format plug-ins gone.
 struct DecodingPool final : QThreadPool
@@ -49,6 +48,17 @@ QImage PictureDecoder::Fitted(const QString &path, QSize bound)
     return read(path, {}, bound);
 }
 
+QImage PictureDecoder::FittedJpeg(QIODevice &device, QSize bound)
+{
+    QImageReader reader(&device, "jpeg");
+    limit(reader);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return {};
+    reader.setScaledSize(FitWithin(full, bound));
+    return reader.read();
+}
+
 QImage PictureDecoder::Centre(const QString &path, QSize canvas)
 {
     QImageReader reader(path);
@@ -61,14 +71,19 @@ QImage PictureDecoder::Centre(const QString &path, QSize canvas)
     return read(path, region, region.size());
 }
 
+// Qt's own limit would refuse a large picture by its full size even where only a part of it,
+// or a reduction, is allocated: the bound here is on what is decoded.
+void PictureDecoder::limit(QImageReader &reader)
+{
+    reader.setAllocationLimit(int(MaxDecodeBytes / megabyte));
+}
+
 // An empty region is the whole picture, and its size is then a bound to fit within.
 QImage PictureDecoder::read(const QString &path, QRect region, QSize size)
 {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    // Qt's own limit would refuse a large picture by its full size even where only a part
-    // of it, or a reduction, is allocated: the bound here is on what is decoded.
-    reader.setAllocationLimit(int(MaxDecodeBytes / megabyte));
+    limit(reader);
     const QSize full = reader.size();
     if (full.isValid()) {
         const QRect whole(QPoint(), full);

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+class QIODevice;
+class QImageReader;
 class QThreadPool;
 
 // Decodes picture files at the size they are shown, by their content whatever their names.
@@ -19,6 +21,8 @@ public:
     // The picture scaled down to fit the bound (never enlarged); null when the file holds no
     // picture that decodes within the bound.
     static QImage Fitted(const QString &path, QSize bound);
+    // The same of a JPEG read from a device, which may be sequential.
+    static QImage FittedJpeg(QIODevice &device, QSize bound);
     // What a canvas of that size shows of the picture at its own size, centred: the whole
     // picture when it fits, else its middle.
     static QImage Centre(const QString &path, QSize canvas);
@@ -26,10 +30,10 @@ public:
     // The size fitting within the bound with the proportions of size, never larger than size.
     static QSize FitWithin(QSize size, QSize bound);
 
-    // Decoding shares the machine with the network and the windows, and each decode holds a
-    // picture: the pool keeps their number to half the cores.
+    // Where pictures are decoded and encoded in the background, one on each core.
     static QThreadPool *Pool();
 
 private:
     static QImage read(const QString &path, QRect region, QSize size);
+    static void limit(QImageReader &reader);
 };

@@ -14,7 +14,20 @@ PictureTest::Result PictureTest::Examine(const QString &path, QSize previewBound
     file.close();
     if (empty || start == "<!")
         return { Verdict::NoPicture, {}, {} };
-    QImage preview = PictureDecoder::Fitted(path, previewBound);
+    return fromPreview(PictureDecoder::Fitted(path, previewBound));
+}
+
+std::optional<PictureTest::Result> PictureTest::ExamineArriving(
+    QIODevice &arriving, QSize previewBound)
+{
+    // What every JPEG starts with: the start of image and the first marker.
+    if (arriving.peek(3) != QByteArrayLiteral("\xFF\xD8\xFF"))
+        return std::nullopt;
+    return fromPreview(PictureDecoder::FittedJpeg(arriving, previewBound));
+}
+
+PictureTest::Result PictureTest::fromPreview(QImage preview)
+{
     if (preview.isNull())
         return { Verdict::NoPicture, {}, {} };
     const QSize thumbnailSize

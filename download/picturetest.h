@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+class QIODevice;
 
 // Tells whether a downloaded file is a picture to keep, and gives what the window shows of
 // it: a preview and a thumbnail, both from one decode at the size shown.
@@ -26,4 +30,11 @@ public:
 
     // Blocking, on any thread: the file decoded once by its content, whatever its name.
     static Result Examine(const QString &path, QSize previewBound);
+    // The same while the file is still arriving, read from a sequential device that waits
+    // for its bytes: a JPEG is decoded as it comes. Anything else gives no result, to be
+    // examined whole once it has arrived.
+    static std::optional<Result> ExamineArriving(QIODevice &arriving, QSize previewBound);
+
+private:
+    static Result fromPreview(QImage preview);
 };

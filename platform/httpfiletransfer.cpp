@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "platform/filegrowth.h"
 #include "platform/httpanswerrules.h"
 
 namespace {
@@ -94,6 +95,7 @@ HttpFileTransfer::HttpFileTransfer(HttpFileTransfers::Request request, QPromise<
     , myTimeout(std::chrono::seconds(std::clamp(request.timeoutSeconds, 0, 3600 * 24)))
     , myLastActivity(Clock::now())
     , myPromise(std::move(promise))
+    , myGrowth(std::move(request.growth))
 {
     if (myHandle)
         setOptions(request);
@@ -200,6 +202,8 @@ bool HttpFileTransfer::write(const char *data, size_t size)
         return false;
     }
     myRoom -= taken;
+    if (myGrowth)
+        myGrowth->Grew(taken);
     if (taken < bytes) {
         fail(HttpError::TooLarge, HttpAnswerRules::TooLargeMessage(myMaxBodyBytes));
         return false;
@@ -273,6 +277,8 @@ void HttpFileTransfer::complete(HttpResult result)
         result.error = HttpError::WriteFailed;
         result.message = HttpAnswerRules::WriteFailedMessage();
     }
+    if (myGrowth)
+        myGrowth->End();
     myPromise.addResult(std::move(result));
     myPromise.finish();
 }

@@ -61,6 +61,7 @@ private:
     const Clock::duration myTimeout; // zero: none
     Clock::time_point myLastActivity;
     QPromise<HttpResult> myPromise;
+    const std::shared_ptr<FileGrowth> myGrowth;
     // The head of the answer that is arriving; the last one is the final answer.
     HttpFileTransfers::Headers myAnswerHeaders;
     int myAnswerStatus = 0;

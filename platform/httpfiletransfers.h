@@ -13,6 +13,7 @@
 
 #include "platform/httpresult.h"
 
+class FileGrowth;
 class HttpFileTransfer;
 
 // GETs straight into files, on one network thread of its own that receives every body and
@@ -39,6 +40,7 @@ public:
         int timeoutSeconds = 0; // 0: none
         qint64 maxBodyBytes = 0;
         quint64 owner = 0; // whose cancel ends it
+        std::shared_ptr<FileGrowth> growth; // when set, told of each piece written and of the end
     };
 
     HttpFileTransfers();

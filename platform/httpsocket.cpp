@@ -14,6 +14,7 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
+#include "platform/filegrowth.h"
 #include "platform/httpanswerrules.h"
 #include "platform/httpfiletransfers.h"
 
@@ -146,11 +147,14 @@ QCoro::Task<HttpResult> HTTPSocket::getIntoFile(
     co_return result;
 }
 
-QFuture<HttpResult> HTTPSocket::startGetIntoFile(
-    const QUrl &url, QFileDevice &file, int timeoutSeconds, qint64 maxBodyBytes)
+QFuture<HttpResult> HTTPSocket::startGetIntoFile(const QUrl &url, QFileDevice &file,
+    int timeoutSeconds, qint64 maxBodyBytes, std::shared_ptr<FileGrowth> growth)
 {
-    if (!isWebLink(url))
+    if (!isWebLink(url)) {
+        if (growth)
+            growth->End();
         return QtFuture::makeReadyFuture(refusedLink());
+    }
     // What the file holds back goes out first; the transfer writes after it.
     file.flush();
     const int descriptor = file.handle() < 0 ? -1 : fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
@@ -158,12 +162,14 @@ QFuture<HttpResult> HTTPSocket::startGetIntoFile(
         HttpResult unwritable;
         unwritable.error = HttpError::WriteFailed;
         unwritable.message = HttpAnswerRules::WriteFailedMessage();
+        if (growth)
+            growth->End();
         return QtFuture::makeReadyFuture(unwritable);
     }
     if (!myFileTransfers)
         myFileTransfers = HttpFileTransfers::shared();
-    return myFileTransfers->start(
-        { url, requestHeaders(), descriptor, timeoutSeconds, maxBodyBytes, myTransferOwner });
+    return myFileTransfers->start({ url, requestHeaders(), descriptor, timeoutSeconds,
+        maxBodyBytes, myTransferOwner, std::move(growth) });
 }
 
 QCoro::Task<HttpResult> HTTPSocket::get(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)

@@ -17,6 +17,7 @@
 #include "platform/httpexchange.h"
 #include "platform/httpresult.h"
 
+class FileGrowth;
 class HttpFileTransfers;
 class QFileDevice;
 class QIODevice;
@@ -70,9 +71,10 @@ public:
         const QUrl &url, QFileDevice &file, int timeoutSeconds, qint64 maxBodyBytes);
     // The same as a future that completes on the network thread, so that more background
     // work can follow the transfer before any other thread hears of it. The socket's
-    // statusCode and errorCode do not follow it.
-    QFuture<HttpResult> startGetIntoFile(
-        const QUrl &url, QFileDevice &file, int timeoutSeconds, qint64 maxBodyBytes);
+    // statusCode and errorCode do not follow it. A growth, when given, hears of each piece
+    // written and of the end, so that a reader can follow the file as it arrives.
+    QFuture<HttpResult> startGetIntoFile(const QUrl &url, QFileDevice &file, int timeoutSeconds,
+        qint64 maxBodyBytes, std::shared_ptr<FileGrowth> growth = {});
     // GET with the body in the result.
     QCoro::Task<HttpResult> get(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes);
     // HEAD: the status and headers of the link.
