@@ -14,6 +14,9 @@ namespace {
 
 // The workers of four full windows; more wait for a free thread.
 constexpr int mostTests = 4 * QVGorvinManager::MostWorkers;
+// A file is tested while it arrives once this much of it is there; a smaller one is tested
+// when whole, which costs a thread no wait and the network thread no further wake-ups.
+constexpr qint64 followedBytes = 256 * 1024;
 
 // Its work ends with the application object, as the decoding pool's does.
 struct TestPool final : QThreadPool
@@ -48,10 +51,11 @@ QFuture<DownloadJob::Outcome> DownloadJob::Start(HTTPSocket &socket, const QUrl 
     int timeoutSeconds, qint64 maxBytes, QSize previewBound)
 {
     auto *job = new DownloadJob(file.fileName(), previewBound);
-    job->myFetch = socket.startGetIntoFile(url, file, timeoutSeconds, maxBytes, job->myGrowth);
     QFuture<Outcome> outcome = job->myPromise.future();
     job->myPromise.start();
-    pool()->start(job);
+    job->myFetch = socket.startGetIntoFile(url, file, timeoutSeconds, maxBytes, job->myGrowth);
+    // Only now, since the job reads its fetch.
+    job->myGrowth->WhenGrown(followedBytes, [job] { pool()->start(job); });
     return outcome;
 }
 

@@ -18,9 +18,10 @@ class QThreadPool;
 class QUrl;
 
 // The background part of one download: the fetch on the network thread and, beside it, the
-// picture test, which decodes a JPEG while it arrives and anything else once it is whole;
-// then the file is removed when it is no picture or too large. The test counts only when
-// the fetch has succeeded. The thread that starts the job hears of nothing until the outcome.
+// picture test, which decodes a large JPEG while it arrives and anything else once it is
+// whole; then the file is removed when it is no picture or too large. The test counts only
+// when the fetch has succeeded. The thread that starts the job hears of nothing until the
+// outcome.
 class DownloadJob final : public QRunnable
 {
     Q_DISABLE_COPY_MOVE(DownloadJob)
@@ -41,9 +42,9 @@ public:
 
 private:
     DownloadJob(QString path, QSize previewBound);
-    // Where the tests run: each waits for its file's bytes much of the time, so there is one
-    // for every worker that a few windows may have, apart from the pool that decodes for
-    // the windows.
+    // Where the tests run: a test that follows its file waits for the bytes much of the
+    // time, so there is a thread for every worker that a few windows may have, apart from
+    // the pool that decodes for the windows.
     static QThreadPool *pool();
 
     Outcome outcome();

@@ -1,21 +1,50 @@
 #include "platform/filegrowth.h"
 
+#include <utility>
+
 void FileGrowth::Grew(qint64 size)
 {
+    std::function<void()> action;
     {
         const std::lock_guard lock(myLock);
         myWritten += size;
+        action = dueAction();
     }
     myChange.notify_all();
+    if (action)
+        action();
 }
 
 void FileGrowth::End()
 {
+    std::function<void()> action;
     {
         const std::lock_guard lock(myLock);
         myEnded = true;
+        action = dueAction();
     }
     myChange.notify_all();
+    if (action)
+        action();
+}
+
+void FileGrowth::WhenGrown(qint64 size, std::function<void()> action)
+{
+    {
+        const std::lock_guard lock(myLock);
+        myActionSize = size;
+        myAction = std::move(action);
+        action = dueAction();
+    }
+    if (action)
+        action();
+}
+
+std::function<void()> FileGrowth::dueAction()
+{
+    if (!myAction || (myWritten < myActionSize && !myEnded))
+        return {};
+    return std::exchange(myAction, {});
 }
 
 qint64 FileGrowth::WaitFor(qint64 size)

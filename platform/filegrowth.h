@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include <QtGlobal>
@@ -15,6 +16,10 @@ public:
     // Writer: nothing more will be written.
     void End();
 
+    // Runs the action once, when the file first holds size bytes or the writing has ended:
+    // on the writing thread, or at once on this one when that has happened already.
+    void WhenGrown(qint64 size, std::function<void()> action);
+
     // Reader: waits until the file holds size bytes or the writing has ended; returns the
     // bytes written so far.
     qint64 WaitFor(qint64 size);
@@ -27,4 +32,9 @@ private:
     std::condition_variable myChange;
     qint64 myWritten = 0;
     bool myEnded = false;
+    qint64 myActionSize = 0;
+    std::function<void()> myAction; // empty once it has run
+
+    // Under the lock: the action, taken, when its time has come.
+    std::function<void()> dueAction();
 };

@@ -373,20 +373,22 @@ TEST_F(DownloadRun, ABodyPastTheBoundFailsAndLeavesNoFile)
     EXPECT_EQ(window->previews.size(), 2);
 }
 
-// A JPEG is tested while it arrives, and the test counts only when the fetch succeeds: one
-// coming in slow pieces is kept and shown, one cut short is a failed fetch that leaves what
-// arrived, and one that never ends is removed at the bound, its decode ended with the fetch.
+// A large JPEG is tested while it arrives, and the test counts only when the fetch succeeds:
+// one coming in slow pieces is kept and shown, one cut short is a failed fetch that leaves
+// what arrived, and one that never ends is removed at the bound, its decode ended with the
+// fetch.
 TEST_F(DownloadRun, AJpegIsTestedAsItArrivesAndCountsOnlyWhenItsFetchSucceeds)
 {
-    qputenv("HARROWIN_MAX_DOWNLOAD_BYTES", "300000");
-    QImage grain(400, 300, QImage::Format_RGB32);
+    qputenv("HARROWIN_MAX_DOWNLOAD_BYTES", "2000000");
+    QImage grain(800, 600, QImage::Format_RGB32);
     for (int y = 0; y < grain.height(); ++y) {
         for (int x = 0; x < grain.width(); ++x)
             grain.setPixel(x, y, QRandomGenerator::global()->generate());
     }
     const QByteArray jpeg = picturefiles::encoded(grain, "jpeg", 90);
-    ASSERT_GT(jpeg.size(), 20 * 1024);
-    server.route("/slow.jpg").body(jpeg).drip(4096, 10ms);
+    // Large enough to be followed as it arrives, in pieces as the network gives them.
+    ASSERT_GT(jpeg.size(), 300 * 1024);
+    server.route("/slow.jpg").body(jpeg).drip(32 * 1024, 5ms);
     server.route("/cut.jpg").body(jpeg).truncate(jpeg.size() / 2);
     server.route("/endless.jpg").body(jpeg).endless();
     makeManager(3).AppendURLsToWaitingQueue(
@@ -397,7 +399,7 @@ TEST_F(DownloadRun, AJpegIsTestedAsItArrivesAndCountsOnlyWhenItsFetchSucceeds)
     EXPECT_EQ(contents("slow.jpg"), jpeg);
     EXPECT_EQ(contents("cut.jpg"), jpeg.left(jpeg.size() / 2));
     EXPECT_EQ(window->previews, QStringList({ "slow.jpg" }));
-    EXPECT_EQ(window->previewSizes, QList<QSize>({ QSize(400, 300) }));
+    EXPECT_EQ(window->previewSizes, QList<QSize>({ QSize(640, 480) }));
     const QStringList marks = grid.cells[0] + grid.cells[1] + grid.cells[2];
     EXPECT_TRUE(marks.contains("! slow.jpg"));
     EXPECT_TRUE(marks.contains("- cut.jpg"));

@@ -69,3 +69,44 @@ TEST(GrowingFile, FollowsAFileAsItIsWrittenAndEndsWhereTheWritingEnds)
         EXPECT_EQ(arriving.read(1), QByteArray());
     }
 }
+
+// The action runs once, as soon as the file holds the size or the writing ends, whether that
+// happens before or after the action is given.
+TEST(FileGrowth, RunsItsActionOnceWhenTheFileHasGrownEnoughOrEnded)
+{
+    const struct
+    {
+        const char *name;
+        qint64 before; // written before the action is given; -1: and ended
+        QList<qint64> after; // each written after; -1: the end
+        int runsBefore; // runs once the action is given, before what follows
+    } cases[] = {
+        { "reaches the size later", 10, { 50, 40, 100, -1 }, 0 },
+        { "has the size already", 100, { 5, -1 }, 1 },
+        { "ends short of it", 10, { 20, -1 }, 0 },
+        { "has ended already", -1, {}, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FileGrowth growth;
+        if (c.before < 0)
+            growth.End();
+        else
+            growth.Grew(c.before);
+        int runs = 0;
+        bool due = false; // what the growth said when the action ran
+        growth.WhenGrown(100, [&] {
+            ++runs;
+            due = growth.Written() >= 100 || growth.Ended();
+        });
+        EXPECT_EQ(runs, c.runsBefore);
+        for (const qint64 step : c.after) {
+            if (step < 0)
+                growth.End();
+            else
+                growth.Grew(step);
+        }
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(due);
+    }
+}
