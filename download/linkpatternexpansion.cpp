@@ -46,7 +46,8 @@ Step nextStep(const QString &link)
         for (int places = 2; places <= kind.widest; ++places) {
             const QString wide = placeholder(places, kind.letter);
             if (link.contains(wide))
-                return { Step::Kind::Rewrite, QString(link).replace(wide, one.repeated(places)) };
+                return { Step::Kind::Rewrite, QString(link).replace(wide, one.repeated(places)),
+                    -1, {} };
         }
     }
     return {};

@@ -140,8 +140,9 @@ TEST(MenuBar1, HoldsTheMenusAndItemsRowByRow)
         if (QAction *action = item.Action()) {
             EXPECT_EQ(action->menuRole(), QAction::NoRole); // stays where the row puts it
             EXPECT_EQ(action->isSeparator(), item.IsSeparator());
-            if (item.IsSeparator())
+            if (item.IsSeparator()) {
                 EXPECT_EQ(action->text(), QString()); // a line, with no stray "-" drawn on it
+            }
         }
     }
     EXPECT_EQ(MenuBar1::Get()->Item("LocalFolderReveal").Key(), QKeySequence("Ctrl+R"));

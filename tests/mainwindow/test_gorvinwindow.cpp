@@ -322,8 +322,9 @@ TEST_F(MainWindow, LargePicturesAreKeptAndTheirThumbnailsShowThemAgain)
         EXPECT_EQ(text(window, "CurrentFileField"), first);
         const QImage shown = preview(window)->Picture();
         EXPECT_EQ(shown.height(), 141);
-        if (!fit)
+        if (!fit) {
             EXPECT_EQ(shown.size(), QSize(434, 141));
+        }
         MenuHandlers::Find(window)->Invoke("GorvinSizetoFit");
     }
 }
