@@ -54,8 +54,10 @@ QFuture<DownloadJob::Outcome> DownloadJob::Start(HTTPSocket &socket, const QUrl 
     QFuture<Outcome> outcome = job->myPromise.future();
     job->myPromise.start();
     job->myFetch = socket.startGetIntoFile(url, file, timeoutSeconds, maxBytes, job->myGrowth);
-    // Only now, since the job reads its fetch.
-    job->myGrowth->WhenGrown(followedBytes, [job] { pool()->start(job); });
+    // Only now, since the job reads its fetch. The pool is made here, on the caller's thread,
+    // rather than on the network thread that may start the job.
+    QThreadPool *tests = pool();
+    job->myGrowth->WhenGrown(followedBytes, [job, tests] { tests->start(job); });
     return outcome;
 }
 
