@@ -69,16 +69,14 @@ void DownloadJob::run()
 
 DownloadJob::Outcome DownloadJob::outcome()
 {
-    std::optional<PictureTest::Result> test;
-    GrowingFile arriving(myPath, myGrowth);
-    if (arriving.open(QIODevice::ReadOnly))
-        test = PictureTest::ExamineArriving(arriving, myPreviewBound);
-    arriving.close();
+    // A file that is whole already is tested only once its fetch is known to have succeeded.
+    const std::optional<PictureTest::Result> test
+        = myGrowth->Ended() ? std::nullopt : follow();
     // The growth ends just before the fetch completes.
     myFetch.waitForFinished();
     Outcome outcome { myFetch.result(), {} };
     if (outcome.fetch.ok()) {
-        outcome.test = test ? std::move(*test) : PictureTest::Examine(myPath, myPreviewBound);
+        outcome.test = test ? *test : PictureTest::Examine(myPath, myPreviewBound);
         if (outcome.test.verdict == PictureTest::Verdict::NoPicture)
             QFile::remove(myPath);
     } else if (outcome.fetch.error == HttpError::TooLarge) {
@@ -86,4 +84,12 @@ DownloadJob::Outcome DownloadJob::outcome()
         QFile::remove(myPath);
     }
     return outcome;
+}
+
+std::optional<PictureTest::Result> DownloadJob::follow() const
+{
+    GrowingFile arriving(myPath, myGrowth);
+    if (!arriving.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return PictureTest::ExamineArriving(arriving, myPreviewBound);
 }

@@ -4,38 +4,32 @@
 
 void FileGrowth::Grew(qint64 size)
 {
-    std::function<void()> action;
-    {
-        const std::lock_guard lock(myLock);
-        myWritten += size;
-        action = dueAction();
-    }
-    myChange.notify_all();
-    if (action)
-        action();
+    change([this, size] { myWritten += size; });
 }
 
 void FileGrowth::End()
 {
-    std::function<void()> action;
-    {
-        const std::lock_guard lock(myLock);
-        myEnded = true;
-        action = dueAction();
-    }
-    myChange.notify_all();
-    if (action)
-        action();
+    change([this] { myEnded = true; });
 }
 
 void FileGrowth::WhenGrown(qint64 size, std::function<void()> action)
 {
-    {
-        const std::lock_guard lock(myLock);
+    change([this, size, &action] {
         myActionSize = size;
         myAction = std::move(action);
+    });
+}
+
+// The action runs outside the lock, since it may take locks of its own.
+void FileGrowth::change(const std::function<void()> &update)
+{
+    std::function<void()> action;
+    {
+        const std::lock_guard lock(myLock);
+        update();
         action = dueAction();
     }
+    myChange.notify_all();
     if (action)
         action();
 }

@@ -35,6 +35,8 @@ private:
     qint64 myActionSize = 0;
     std::function<void()> myAction; // empty once it has run
 
+    // Makes the update under the lock, wakes the readers and runs the action when due.
+    void change(const std::function<void()> &update);
     // Under the lock: the action, taken, when its time has come.
     std::function<void()> dueAction();
 };
