@@ -69,14 +69,16 @@ void DownloadJob::run()
 
 DownloadJob::Outcome DownloadJob::outcome()
 {
-    // A file that is whole already is tested only once its fetch is known to have succeeded.
-    const std::optional<PictureTest::Result> test
-        = myGrowth->Ended() ? std::nullopt : follow();
+    std::optional<PictureTest::Result> test;
+    GrowingFile arriving(myPath, myGrowth);
+    if (arriving.open(QIODevice::ReadOnly))
+        test = PictureTest::ExamineArriving(arriving, myPreviewBound);
+    arriving.close();
     // The growth ends just before the fetch completes.
     myFetch.waitForFinished();
     Outcome outcome { myFetch.result(), {} };
     if (outcome.fetch.ok()) {
-        outcome.test = test ? *test : PictureTest::Examine(myPath, myPreviewBound);
+        outcome.test = test ? std::move(*test) : PictureTest::Examine(myPath, myPreviewBound);
         if (outcome.test.verdict == PictureTest::Verdict::NoPicture)
             QFile::remove(myPath);
     } else if (outcome.fetch.error == HttpError::TooLarge) {
@@ -84,12 +86,4 @@ DownloadJob::Outcome DownloadJob::outcome()
         QFile::remove(myPath);
     }
     return outcome;
-}
-
-std::optional<PictureTest::Result> DownloadJob::follow() const
-{
-    GrowingFile arriving(myPath, myGrowth);
-    if (!arriving.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return PictureTest::ExamineArriving(arriving, myPreviewBound);
 }

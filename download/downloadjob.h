@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include <QFuture>
 #include <QPromise>
@@ -49,8 +48,6 @@ private:
     static QThreadPool *pool();
 
     Outcome outcome();
-    // The test of a file still arriving: none when it is not a JPEG or cannot be read.
-    std::optional<PictureTest::Result> follow() const;
 
     const QString myPath;
     const QSize myPreviewBound;
