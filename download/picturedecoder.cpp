@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QThread>
 #include <QThreadPool>
 
+#include "download/jpegreduction.h"
 #include "download/pngreduction.h"
 
 namespace {
@@ -45,18 +47,17 @@ QSize PictureDecoder::FitWithin(QSize size, QSize bound)
 
 QImage PictureDecoder::Fitted(const QString &path, QSize bound)
 {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (std::optional<QImage> jpeg = FittedJpeg(file, bound))
+            return *jpeg;
+    }
     return read(path, {}, bound);
 }
 
-QImage PictureDecoder::FittedJpeg(QIODevice &device, QSize bound)
+std::optional<QImage> PictureDecoder::FittedJpeg(QIODevice &device, QSize bound)
 {
-    QImageReader reader(&device, "jpeg");
-    limit(reader);
-    const QSize full = reader.size();
-    if (!full.isValid())
-        return {};
-    reader.setScaledSize(FitWithin(full, bound));
-    return reader.read();
+    return JpegReduction::Read(device, bound, MaxDecodeBytes);
 }
 
 QImage PictureDecoder::Centre(const QString &path, QSize canvas)

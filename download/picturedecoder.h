@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -21,8 +23,9 @@ public:
     // The picture scaled down to fit the bound (never enlarged); null when the file holds no
     // picture that decodes within the bound.
     static QImage Fitted(const QString &path, QSize bound);
-    // The same of a JPEG read from a device, which may be sequential.
-    static QImage FittedJpeg(QIODevice &device, QSize bound);
+    // The same of a JPEG read from a device, which may be sequential; nullopt when the device
+    // holds no JPEG or one that only the path decoder reads (JpegReduction::Read).
+    static std::optional<QImage> FittedJpeg(QIODevice &device, QSize bound);
     // What a canvas of that size shows of the picture at its own size, centred: the whole
     // picture when it fits, else its middle.
     static QImage Centre(const QString &path, QSize canvas);

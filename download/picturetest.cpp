@@ -20,10 +20,10 @@ PictureTest::Result PictureTest::Examine(const QString &path, QSize previewBound
 std::optional<PictureTest::Result> PictureTest::ExamineArriving(
     QIODevice &arriving, QSize previewBound)
 {
-    // What every JPEG starts with: the start of image and the first marker.
-    if (arriving.peek(3) != QByteArrayLiteral("\xFF\xD8\xFF"))
+    std::optional<QImage> preview = PictureDecoder::FittedJpeg(arriving, previewBound);
+    if (!preview)
         return std::nullopt;
-    return fromPreview(PictureDecoder::FittedJpeg(arriving, previewBound));
+    return fromPreview(std::move(*preview));
 }
 
 PictureTest::Result PictureTest::fromPreview(QImage preview)

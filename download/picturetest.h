@@ -31,8 +31,8 @@ public:
     // Blocking, on any thread: the file decoded once by its content, whatever its name.
     static Result Examine(const QString &path, QSize previewBound);
     // The same while the file is still arriving, read from a sequential device that waits
-    // for its bytes: a JPEG is decoded as it comes. Anything else gives no result, to be
-    // examined whole once it has arrived.
+    // for its bytes: a JPEG is decoded as it comes. Anything else, a JPEG of four colour
+    // channels too, gives no result, to be examined whole once it has arrived.
     static std::optional<Result> ExamineArriving(QIODevice &arriving, QSize previewBound);
 
 private:

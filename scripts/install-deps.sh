@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qcoro-qt6-dev libsqlite3-dev libcurl4-openssl-dev
-  qt6-image-formats-plugins libpng-dev
+  qt6-image-formats-plugins libpng-dev libjpeg-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core
   "$@"

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include <jpeglib.h>
 #include <png.h>
 
 // Picture files made in the test, large ones cheaply: a 45 megapixel camera photo, a PNG of
-// 20000 by 20000 pixels, other formats, and a JPEG whose data is garbage.
+// 20000 by 20000 pixels, other formats, a CMYK JPEG, and a JPEG whose data is garbage.
 namespace picturefiles {
 
 inline QByteArray encoded(const QImage &picture, const char *format, int quality = -1)
@@ -42,6 +46,39 @@ inline QByteArray garbledJpeg()
     for (char &byte : garbage)
         byte = char(random.bounded(256));
     return sound.left(scan + scanHeader) + garbage;
+}
+
+// A print shop's JPEG: four channels, written with the JPEG library since Qt writes none.
+inline QByteArray cmykJpeg(QSize size, QColor colour)
+{
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *bytes = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&info, &bytes, &length);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    const QColor cmyk = colour.toCmyk();
+    const char pixel[] = { char(cmyk.cyan()), char(cmyk.magenta()), char(cmyk.yellow()),
+        char(cmyk.black()) };
+    QByteArray row;
+    for (int x = 0; x < size.width(); ++x)
+        row.append(pixel, sizeof pixel);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray jpeg(reinterpret_cast<const char *>(bytes), qsizetype(length));
+    std::free(bytes);
+    return jpeg;
 }
 
 // Writes PNG rows with libpng, so that no picture of the whole size is ever held.

@@ -1,8 +1,11 @@
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "download/jpegreduction.h"
 #include "download/picturedecoder.h"
 #include "download/picturetest.h"
 #include "tests/download/picturefiles.h"
@@ -42,6 +45,38 @@ QImage blocks(QSize size)
                 (bx + by) % 3 == 0 ? 255 : 0));
         }
     return picture;
+}
+
+// Colours that change across the picture and from pixel to pixel, as in a photo.
+QImage photo(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y,
+                qRgb((x * 255 / size.width() + random.bounded(40)) % 256,
+                    (y * 255 / size.height() + random.bounded(40)) % 256, (x + y) % 256));
+    return picture;
+}
+
+// What Qt's own reader makes of the JPEG at the size that fits the bound.
+QImage readByQt(const QByteArray &jpeg, QSize bound)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setScaledSize(PictureDecoder::FitWithin(reader.size(), bound));
+    return reader.read();
+}
+
+std::optional<QImage> reduce(const QByteArray &jpeg, QSize bound, qint64 maxBytes = 1 << 30)
+{
+    QBuffer device;
+    device.setData(jpeg);
+    device.open(QIODevice::ReadOnly);
+    return JpegReduction::Read(device, bound, maxBytes);
 }
 
 QImage premultiplied(const QImage &picture)
@@ -123,4 +158,57 @@ TEST_F(Pictures, APngIsReducedAndCutRowByRowExactly)
         EXPECT_EQ(premultiplied(PictureDecoder::Centre(path, { 100, 50 })),
             premultiplied(picture.copy(middle)));
     }
+}
+
+// The JPEG library is given large pieces of the file, and the picture comes out as Qt's reader
+// makes it: reduced by the same eighth and scaled the same way, whole or cut short,
+// progressive or grey. A JPEG of four channels is left to Qt's reader, which converts it.
+TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
+{
+    const QByteArray colour = encoded(photo({ 302, 226 }), "jpeg", 95);
+    QBuffer progressive;
+    progressive.open(QIODevice::WriteOnly);
+    QImageWriter writer(&progressive, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(photo({ 302, 226 })));
+    const struct
+    {
+        const char *name;
+        QByteArray jpeg;
+        QSize bound;
+    } cases[] = {
+        { "reduced by 5/8, then scaled", colour, { 434, 141 } },
+        { "at its own size", colour, { 640, 480 } },
+        { "reduced by 1/8", encoded(photo({ 1600, 1200 }), "jpeg"), { 188, 141 } },
+        { "cut short", colour.left(colour.size() / 2), { 434, 141 } },
+        { "progressive", progressive.data(), { 434, 141 } },
+        { "grey", encoded(photo({ 300, 200 }).convertToFormat(QImage::Format_Grayscale8), "jpeg"),
+            { 434, 141 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QImage> reduced = reduce(c.jpeg, c.bound);
+        ASSERT_TRUE(reduced.has_value());
+        const QImage expected = readByQt(c.jpeg, c.bound);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(*reduced, expected);
+    }
+
+    const QByteArray cmyk = cmykJpeg({ 200, 100 }, Qt::darkGreen);
+    EXPECT_FALSE(reduce(cmyk, { 434, 141 }).has_value());
+    const QImage converted = PictureDecoder::Fitted(write("print.jpg", cmyk), { 434, 141 });
+    EXPECT_EQ(converted.size(), QSize(200, 100));
+    EXPECT_EQ(converted, readByQt(cmyk, { 434, 141 }));
+
+    // Not a JPEG: nothing is taken from the device.
+    QBuffer png;
+    png.setData(rgbaPng(blocks({ 8, 8 }), false));
+    png.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(JpegReduction::Read(png, { 434, 141 }, 1 << 30).has_value());
+    EXPECT_EQ(png.pos(), 0);
+
+    // A picture that would take more than the bound is not decoded.
+    const std::optional<QImage> refused = reduce(colour, { 640, 480 }, 1000);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->isNull());
 }
