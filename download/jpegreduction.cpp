@@ -67,6 +67,8 @@ boolean fillSource(j_decompress_ptr info)
 void skipSource(j_decompress_ptr info, long count)
 {
     jpeg_source_mgr *source = info->src;
+    if (count <= 0)
+        return;
     while (count > long(source->bytes_in_buffer)) {
         count -= long(source->bytes_in_buffer);
         fillSource(info);
