@@ -7,7 +7,8 @@
 # about that many bytes each (a number, or with the suffix K or M), or WIDTHxHEIGHT for
 # photos of that pixel size (4000x3000 gives some 3 MB each). Then downloads the whole
 # series RUNS times (default 5) with each tool, WORKERS at a time (default 20), the tools
-# taken in turn within each run so that drift of the machine falls on all of them alike:
+# taken in turn within each run, each run starting with the next tool, so that drift of the
+# machine and the work of the tool before fall on all of them alike:
 # harrowin-bench headless (the real manager and workers), harrowin-bench --window (the
 # program's real main window on the offscreen platform, with its preview and thumbnail
 # strip), curl -Z with URL globbing, and wget under xargs -P. Prints for each tool the median
@@ -35,7 +36,7 @@ case $size in
   *) picture=$size ;;
 esac
 
-scripts/install-deps.sh nginx-light curl wget time
+scripts/install-deps.sh nginx-light curl wget
 build=${HARROWIN_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHARROWIN_TESTS=OFF >/dev/null
 bench_bin=${HARROWIN_BENCH_BIN:-$build/bin/harrowin-bench}
@@ -127,11 +128,12 @@ timed() { # name command...
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
 
+# Harrowin reports its own peak memory, so no tool runs under a wrapper that the others lack.
 run_harrowin() {
-  /usr/bin/time -v "$bench_bin" "$pattern" "$work/out" "$workers"
+  "$bench_bin" "$pattern" "$work/out" "$workers"
 }
 run_window() {
-  /usr/bin/time -v "$bench_bin" --window "$pattern" "$work/out" "$workers"
+  "$bench_bin" --window "$pattern" "$work/out" "$workers"
 }
 run_curl() { curl -s -S -Z --parallel-max "$workers" -o "$work/out/p#1.jpg" "$server/p[$first-$last].jpg"; }
 run_wget() {
@@ -146,10 +148,12 @@ case ${HARROWIN_BENCH_WINDOW:-both} in
 esac
 declare -A times peak wait
 for tool in "${tools[@]}"; do peak[$tool]=0; wait[$tool]=-1; done
+# Each run starts with the next tool, so that no tool always follows the same one.
 for ((r = 0; r < runs; r++)); do
-  for tool in "${tools[@]}"; do
+  for ((k = 0; k < ${#tools[@]}; k++)); do
+    tool=${tools[(r + k) % ${#tools[@]}]}
     times[$tool]+="$(timed "$tool" "run_$tool") "
-    kb=$(awk '/Maximum resident set size/ { print $NF }' "$work/$tool.log")
+    kb=$(awk '/^peak memory:/ { print int($3 * 1024) }' "$work/$tool.log")
     [ -n "$kb" ] && [ "$kb" -gt "${peak[$tool]}" ] && peak[$tool]=$kb
     ms=$(awk '/^longest wait of the event loop:/ { print $(NF - 1) }' "$work/$tool.log")
     [ -n "$ms" ] && [ "$ms" -gt "${wait[$tool]}" ] && wait[$tool]=$ms
