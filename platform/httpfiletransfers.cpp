@@ -1,6 +1,7 @@
 #include "platform/httpfiletransfers.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 
@@ -48,12 +49,14 @@ HttpFileTransfers::~HttpFileTransfers()
 std::shared_ptr<HttpFileTransfers> HttpFileTransfers::shared()
 {
     static std::mutex lock;
-    static std::weak_ptr<HttpFileTransfers> current;
+    static std::array<std::weak_ptr<HttpFileTransfers>, SharedThreads> instances;
+    static size_t next = 0;
     const std::lock_guard guard(lock);
-    std::shared_ptr<HttpFileTransfers> transfers = current.lock();
+    std::weak_ptr<HttpFileTransfers> &instance = instances[next++ % instances.size()];
+    std::shared_ptr<HttpFileTransfers> transfers = instance.lock();
     if (!transfers) {
         transfers = std::make_shared<HttpFileTransfers>();
-        current = transfers;
+        instance = transfers;
     }
     return transfers;
 }

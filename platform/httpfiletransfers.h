@@ -47,7 +47,12 @@ public:
     // Transfers still under way complete with Aborted before the network thread ends.
     ~HttpFileTransfers();
 
-    // The instance that every caller shares while any of them holds it.
+    // How many instances shared() hands out: one network thread writing every file keeps
+    // the transfers of many small files waiting for each other.
+    static constexpr int SharedThreads = 2;
+
+    // One of the instances that callers share while any of them holds it, taken in turn,
+    // so that the transfers of many callers are spread over SharedThreads network threads.
     static std::shared_ptr<HttpFileTransfers> shared();
     // A number that no other owner has.
     static quint64 newOwner();
