@@ -1,7 +1,7 @@
 #include "download/jpegreduction.h"
 
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio> // jpeglib.h names FILE without declaring it
 
 #include <QByteArray>
 #include <QIODevice>
@@ -13,8 +13,8 @@
 
 namespace {
 
-// Large enough that the library's fast path, which wants 3 KB at hand for a colour block
-// row, covers nearly all of it.
+// Large enough that the library stays on its fast path, which it takes only while some 3 KB
+// of compressed data are at hand, for nearly all of the file.
 constexpr qint64 pieceBytes = 64 * 1024;
 
 // Qt's 32-bit pixels, whose bytes run blue, green, red on a little-endian machine.
