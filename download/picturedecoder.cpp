@@ -48,11 +48,14 @@ QSize PictureDecoder::FitWithin(QSize size, QSize bound)
 QImage PictureDecoder::Fitted(const QString &path, QSize bound)
 {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        if (std::optional<QImage> jpeg = FittedJpeg(file, bound))
-            return *jpeg;
-    }
-    return read(path, {}, bound);
+    return file.open(QIODevice::ReadOnly) ? Fitted(file, bound) : read(path, {}, bound);
+}
+
+QImage PictureDecoder::Fitted(QFile &file, QSize bound)
+{
+    if (std::optional<QImage> jpeg = FittedJpeg(file, bound))
+        return *jpeg;
+    return read(file.fileName(), {}, bound);
 }
 
 std::optional<QImage> PictureDecoder::FittedJpeg(QIODevice &device, QSize bound)

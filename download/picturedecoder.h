@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+class QFile;
 class QIODevice;
 class QImageReader;
 class QThreadPool;
@@ -23,6 +24,8 @@ public:
     // The picture scaled down to fit the bound (never enlarged); null when the file holds no
     // picture that decodes within the bound.
     static QImage Fitted(const QString &path, QSize bound);
+    // The same of a file already open for reading.
+    static QImage Fitted(QFile &file, QSize bound);
     // The same of a JPEG read from a device, which may be sequential; nullopt when the device
     // holds no JPEG or one that only the path decoder reads (JpegReduction::Read).
     static std::optional<QImage> FittedJpeg(QIODevice &device, QSize bound);

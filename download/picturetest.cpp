@@ -9,12 +9,9 @@ PictureTest::Result PictureTest::Examine(const QString &path, QSize previewBound
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray start = file.read(2);
-    const bool empty = file.size() == 0;
-    file.close();
-    if (empty || start == "<!")
+    if (file.size() == 0 || file.peek(2) == "<!")
         return { Verdict::NoPicture, {}, {} };
-    return fromPreview(PictureDecoder::Fitted(path, previewBound));
+    return fromPreview(PictureDecoder::Fitted(file, previewBound));
 }
 
 std::optional<PictureTest::Result> PictureTest::ExamineArriving(
