@@ -9,6 +9,13 @@ target_compile_definitions(harrowin_options INTERFACE
   HARROWIN_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   HARROWIN_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 
+option(HARROWIN_TSAN "Build with ThreadSanitizer" OFF)
+if(HARROWIN_TSAN)
+  set(_tsan -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(harrowin_options INTERFACE ${_tsan})
+  target_link_options(harrowin_options INTERFACE ${_tsan})
+endif()
+
 if(HARROWIN_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_compile_options(harrowin_options INTERFACE ${_san})

@@ -2,63 +2,59 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThreadPool>
 #include <QUrl>
 
-#include "download/qvgorvinmanager.h"
+#include "platform/downloadmachinery.h"
 #include "platform/filegrowth.h"
 #include "platform/growingfile.h"
+#include "platform/httpanswerrules.h"
 #include "platform/httpsocket.h"
 
 namespace {
 
-// The workers of four full windows; more wait for a free thread.
-constexpr int mostTests = 4 * QVGorvinManager::MostWorkers;
 // A file is tested while it arrives once this much of it is there; a smaller one is tested
 // when whole, which costs a thread no wait and the network thread no further wake-ups.
 constexpr qint64 followedBytes = 256 * 1024;
 
-// Its work ends with the application object, as the decoding pool's does.
-struct TestPool final : QThreadPool
-{
-    TestPool()
-    {
-        setMaxThreadCount(mostTests);
-        qAddPostRoutine([] { pool().waitForDone(); });
-    }
-
-    static TestPool &pool()
-    {
-        static TestPool tests;
-        return tests;
-    }
-};
-
 } // namespace
 
-DownloadJob::DownloadJob(QString path, QSize previewBound)
-    : myPath(std::move(path))
+DownloadJob::DownloadJob(
+    DownloadMachinery &machinery, QString path, QSize previewBound, std::stop_token stop)
+    : myMachinery(machinery)
+    , myPath(std::move(path))
     , myPreviewBound(previewBound)
+    , myStop(std::move(stop))
     , myGrowth(std::make_shared<FileGrowth>())
 { }
 
-QThreadPool *DownloadJob::pool()
-{
-    return &TestPool::pool();
-}
+DownloadJob::~DownloadJob() = default;
 
 QFuture<DownloadJob::Outcome> DownloadJob::Start(HTTPSocket &socket, const QUrl &url, QFile &file,
-    int timeoutSeconds, qint64 maxBytes, QSize previewBound)
+    int timeoutSeconds, qint64 maxBytes, QSize previewBound, std::stop_token stop)
 {
-    auto *job = new DownloadJob(file.fileName(), previewBound);
+    const std::shared_ptr<DownloadJob> job(new DownloadJob(
+        DownloadMachinery::Current(), file.fileName(), previewBound, std::move(stop)));
     QFuture<Outcome> outcome = job->myPromise.future();
     job->myPromise.start();
     job->myFetch = socket.startGetIntoFile(url, file, timeoutSeconds, maxBytes, job->myGrowth);
-    // Only now, since the job reads its fetch. The pool is made here, on the caller's thread,
-    // rather than on the network thread that may start the job.
-    QThreadPool *tests = pool();
-    job->myGrowth->WhenGrown(followedBytes, [job, tests] { tests->start(job); });
+    // Held here as well: once the job has started it may end, and let go of the growth, on
+    // another thread while this call is still inside it.
+    const std::shared_ptr<FileGrowth> growth = job->myGrowth;
+    growth->WhenGrown(followedBytes, [job] { begin(job); });
     return outcome;
+}
+
+// On whichever thread the file grew: the network thread, or this one when it had already.
+void DownloadJob::begin(const std::shared_ptr<DownloadJob> &job)
+{
+    if (job->myMachinery.Run(job->myMachinery.Following(), [job] { job->run(); }))
+        return;
+    // The program is ending: its transfers are ended too, so this is a failed fetch.
+    HttpResult aborted;
+    aborted.error = HttpError::Aborted;
+    aborted.message = HttpAnswerRules::ClosedMessage();
+    job->myPromise.addResult(Outcome { aborted, {} });
+    job->myPromise.finish();
 }
 
 void DownloadJob::run()

@@ -2,28 +2,14 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
-#include <QThread>
-#include <QThreadPool>
 
 #include "download/jpegreduction.h"
 #include "download/pngreduction.h"
+#include "platform/downloadmachinery.h"
 
 namespace {
-
-// A decode holds no more than the size shown, so every core may take one.
-// Its work ends with the application object: a picture reader or writer still at work after
-// that would find Qt's format plug-ins gone.
-struct DecodingPool final : QThreadPool
-{
-    DecodingPool()
-    {
-        setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        qAddPostRoutine([] { PictureDecoder::Pool()->waitForDone(); });
-    }
-};
 
 constexpr int megabyte = 1024 * 1024;
 
@@ -31,8 +17,7 @@ constexpr int megabyte = 1024 * 1024;
 
 QThreadPool *PictureDecoder::Pool()
 {
-    static DecodingPool pool;
-    return &pool;
+    return &DownloadMachinery::Current().Decoding();
 }
 
 QSize PictureDecoder::FitWithin(QSize size, QSize bound)

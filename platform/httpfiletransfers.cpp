@@ -1,7 +1,6 @@
 #include "platform/httpfiletransfers.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 
@@ -37,28 +36,19 @@ HttpFileTransfers::HttpFileTransfers()
 
 HttpFileTransfers::~HttpFileTransfers()
 {
+    Stop();
+    curl_multi_cleanup(multiOf(myMulti));
+}
+
+void HttpFileTransfers::Stop()
+{
     {
         const std::lock_guard lock(myLock);
         myStopping = true;
     }
     curl_multi_wakeup(multiOf(myMulti));
-    myThread.join();
-    curl_multi_cleanup(multiOf(myMulti));
-}
-
-std::shared_ptr<HttpFileTransfers> HttpFileTransfers::shared()
-{
-    static std::mutex lock;
-    static std::array<std::weak_ptr<HttpFileTransfers>, SharedThreads> instances;
-    static size_t next = 0;
-    const std::lock_guard guard(lock);
-    std::weak_ptr<HttpFileTransfers> &instance = instances[next++ % instances.size()];
-    std::shared_ptr<HttpFileTransfers> transfers = instance.lock();
-    if (!transfers) {
-        transfers = std::make_shared<HttpFileTransfers>();
-        instance = transfers;
-    }
-    return transfers;
+    if (myThread.joinable())
+        myThread.join();
 }
 
 quint64 HttpFileTransfers::newOwner()
@@ -85,8 +75,12 @@ void HttpFileTransfers::post(Command command)
 {
     {
         const std::lock_guard lock(myLock);
-        myCommands.push_back(std::move(command));
+        if (!myStopping)
+            myCommands.push_back(std::move(command));
     }
+    // After Stop the command is dropped here, outside the lock: a transfer completes with
+    // Aborted as it goes, and what follows its file may start work of its own.
+    command = {};
     curl_multi_wakeup(multiOf(myMulti));
 }
 
@@ -181,6 +175,10 @@ void HttpFileTransfers::endAll()
     for (const std::unique_ptr<HttpFileTransfer> &transfer : myTransfers)
         curl_multi_remove_handle(multiOf(myMulti), transfer->handle());
     myTransfers.clear();
-    const std::lock_guard lock(myLock);
-    myCommands.clear();
+    // Transfers that never started complete with Aborted too, outside the lock.
+    std::vector<Command> untaken;
+    {
+        const std::lock_guard lock(myLock);
+        untaken.swap(myCommands);
+    }
 }

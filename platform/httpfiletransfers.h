@@ -17,7 +17,7 @@ class FileGrowth;
 class HttpFileTransfer;
 
 // GETs straight into files, on one network thread of its own that receives every body and
-// writes it into its file as it arrives. Transfers come from any thread; each one's future
+// writes it into its file as it arrives (DownloadMachinery holds the program's ones). Transfers come from any thread; each one's future
 // completes on the network thread, exactly once, so a caller can chain more background work
 // onto it before any other thread hears of the outcome. Connections stay open between
 // transfers to the same server.
@@ -44,16 +44,8 @@ public:
     };
 
     HttpFileTransfers();
-    // Transfers still under way complete with Aborted before the network thread ends.
     ~HttpFileTransfers();
 
-    // How many instances shared() hands out: one network thread writing every file keeps
-    // the transfers of many small files waiting for each other.
-    static constexpr int SharedThreads = 2;
-
-    // One of the instances that callers share while any of them holds it, taken in turn,
-    // so that the transfers of many callers are spread over SharedThreads network threads.
-    static std::shared_ptr<HttpFileTransfers> shared();
     // A number that no other owner has.
     static quint64 newOwner();
 
@@ -61,6 +53,9 @@ public:
     // Ends every transfer of the owner that started before this call, with Aborted; their
     // files get nothing more. Returns at once.
     void cancel(quint64 owner);
+    // Ends every transfer with Aborted and waits for the network thread to end; a transfer
+    // started afterwards completes with Aborted at once.
+    void Stop();
 
 private:
     // What other threads hand the network thread, in the order they called.

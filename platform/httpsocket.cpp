@@ -14,6 +14,7 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
+#include "platform/downloadmachinery.h"
 #include "platform/filegrowth.h"
 #include "platform/httpanswerrules.h"
 #include "platform/httpfiletransfers.h"
@@ -167,7 +168,7 @@ QFuture<HttpResult> HTTPSocket::startGetIntoFile(const QUrl &url, QFileDevice &f
         return QtFuture::makeReadyFuture(unwritable);
     }
     if (!myFileTransfers)
-        myFileTransfers = HttpFileTransfers::shared();
+        myFileTransfers = DownloadMachinery::Current().Transfers();
     return myFileTransfers->start({ url, requestHeaders(), descriptor, timeoutSeconds,
         maxBodyBytes, myTransferOwner, std::move(growth) });
 }

@@ -64,7 +64,7 @@ public:
     QCoro::Task<HttpResult> getInto(
         const QUrl &url, QIODevice *sink, int timeoutSeconds, qint64 maxBodyBytes);
     // GET into a file that the caller has opened for writing, like getInto, but received and
-    // written on a network thread that sockets share (platform/httpfiletransfers.h):
+    // written on a network thread of the installed DownloadMachinery:
     // the awaiting thread wakes once, when the transfer has ended. The transfer writes
     // through a descriptor of its own, so the caller may close the file at once.
     QCoro::Task<HttpResult> getIntoFile(

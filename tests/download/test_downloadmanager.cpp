@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "download/downloadsettings.h"
@@ -267,7 +268,8 @@ TEST_F(DownloadRun, AMillionLinksStartInOrderAndStopDropsTheRest)
     EXPECT_EQ(window->status.text(), "About to cancel: 2 URLs active; ");
     runUntilFinished();
 
-    EXPECT_EQ(fetched(), QStringList({ "/000000.png", "/000001.png" }));
+    // Each worker's request goes out on a network thread of its own, so either may come first.
+    EXPECT_THAT(fetched(), ::testing::UnorderedElementsAre("/000000.png", "/000001.png"));
     EXPECT_EQ(window->notices, 1);
     EXPECT_EQ(firstStatusOfNextRun({ link("/a.png"), link("/b.png"), link("/c.png") }),
         "2 URLs active; 3 URLs waiting.");

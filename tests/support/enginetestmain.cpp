@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/downloadmachinery.h"
 #include "tests/support/testhome.h"
 
 int main(int argc, char **argv)
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     if (!home.IsValid())
         return 2;
     QCoreApplication app(argc, argv);
+    DownloadMachinery machinery;
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

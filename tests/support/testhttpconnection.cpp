@@ -132,6 +132,8 @@ void TestHttpConnection::sendHead()
         finish();
         return;
     }
+    mySocket->write(myPending.left(myResponse.myBurst));
+    myPending.remove(0, myResponse.myBurst);
     myDripTimer.start(myResponse.myInterval);
     sendChunk();
 }

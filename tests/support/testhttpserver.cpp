@@ -43,6 +43,12 @@ Response &Response::drip(qsizetype chunkSize, std::chrono::milliseconds interval
     return *this;
 }
 
+Response &Response::burst(qsizetype firstBytes)
+{
+    myBurst = firstBytes;
+    return *this;
+}
+
 Response &Response::truncate(qsizetype sentBytes)
 {
     mySentBytes = sentBytes;

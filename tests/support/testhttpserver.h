@@ -48,6 +48,8 @@ public:
         Response &delay(std::chrono::milliseconds wait);
         // Sends the body in chunks of this many bytes, one chunk per interval.
         Response &drip(qsizetype chunkSize, std::chrono::milliseconds interval);
+        // With drip: sends the first bytes of the body at once, then drips the rest.
+        Response &burst(qsizetype firstBytes);
         // Announces the whole body, sends only its first bytes and closes the connection.
         Response &truncate(qsizetype sentBytes);
         // Reads the request and never answers nor closes.
@@ -73,6 +75,7 @@ public:
         std::chrono::milliseconds myDelay { 0 };
         qsizetype myChunkSize = 0;
         std::chrono::milliseconds myInterval { 0 };
+        qsizetype myBurst = 0;
         qsizetype mySentBytes = -1;
         bool myLengthSent = true;
         bool myReset = false;

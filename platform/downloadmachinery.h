@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+
+#include <QThreadPool>
+
+#include "platform/memorybudget.h"
+
+class HttpFileTransfers;
+
+// What downloads and picture decodes run on: the network threads that receive files, the
+// pool of tests that follow files as they arrive, the pool that decodes pictures, and the
+// one memory budget of every decode. The program makes one for as long as its application
+// object lives and installs it; every road out of the program then ends through Stop, which
+// cancels what runs and waits for it before anything here is destroyed.
+class DownloadMachinery final
+{
+    Q_DISABLE_COPY_MOVE(DownloadMachinery)
+
+public:
+    static constexpr qint64 DefaultBudgetBytes = 512 * 1024 * 1024;
+    // What one decode holds at least; the pool of following tests is as wide as the budget
+    // has room for such shares.
+    static constexpr qint64 SmallestShare = 2 * 1024 * 1024;
+    // How many network threads the transfers are spread over: one thread writing every
+    // file keeps the transfers of many small files waiting for each other.
+    static constexpr int NetworkThreads = 2;
+
+    // Installs itself in place of the one installed before, which it puts back when it goes.
+    explicit DownloadMachinery(qint64 budgetBytes = DefaultBudgetBytes);
+    ~DownloadMachinery();
+
+    // The one installed. The program and every test program install one in main().
+    static DownloadMachinery &Current();
+
+    // A network thread's transfers, the threads taken in turn; made when first asked for.
+    std::shared_ptr<HttpFileTransfers> Transfers();
+    QThreadPool &Following() { return myFollowing; }
+    QThreadPool &Decoding() { return myDecoding; }
+    MemoryBudget &Budget() { return myBudget; }
+    // Asked by work that would take long: set once the program ends.
+    std::stop_token Ending() const { return myEnding.get_token(); }
+
+    // Runs the work in the pool; false, running nothing, once the machinery has stopped.
+    bool Run(QThreadPool &pool, std::function<void()> work);
+    // Ends every transfer (each completes as aborted, so that whatever follows its file sees
+    // the end), lets every decode end at its next piece, and waits for the pools; nothing
+    // starts afterwards. Called again, it does nothing.
+    void Stop();
+
+private:
+    MemoryBudget myBudget;
+    QThreadPool myFollowing;
+    QThreadPool myDecoding;
+    std::stop_source myEnding;
+    std::mutex myLock; // guards the transfers and the start of work against Stop
+    std::array<std::shared_ptr<HttpFileTransfers>, NetworkThreads> myTransfers;
+    size_t myNextTransfers = 0;
+    DownloadMachinery *myPrevious;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include <QtGlobal>
+
+// Bytes that the work of many threads may hold at once. A thread takes its share before it
+// allocates and gives it back when done; one whose share does not fit waits for the others,
+// in the order they asked, so that a large share is not passed over for ever by small ones.
+class MemoryBudget final
+{
+    Q_DISABLE_COPY_MOVE(MemoryBudget)
+
+public:
+    // A share taken; given back when it is destroyed. Empty when nothing was taken.
+    class Share final
+    {
+    public:
+        Share() = default;
+        Share(Share &&other) noexcept;
+        Share &operator=(Share &&other) noexcept;
+        ~Share();
+
+        qint64 Bytes() const { return myBytes; }
+        explicit operator bool() const { return myBudget != nullptr; }
+
+    private:
+        friend class MemoryBudget;
+        Share(MemoryBudget *budget, qint64 bytes);
+        void giveBack();
+
+        MemoryBudget *myBudget = nullptr;
+        qint64 myBytes = 0;
+    };
+
+    explicit MemoryBudget(qint64 bytes);
+    ~MemoryBudget();
+
+    qint64 Total() const { return myTotal; }
+    // Bytes given out now.
+    qint64 InUse() const;
+
+    // Waits until the bytes are free. An empty share when they pass the whole budget, which
+    // no wait would give, or when stop says so; it is asked while waiting, a few times a
+    // second.
+    Share Take(qint64 bytes, const std::function<bool()> &stop);
+
+private:
+    void giveBack(qint64 bytes);
+
+    const qint64 myTotal;
+    mutable std::mutex myLock;
+    std::condition_variable myChange;
+    qint64 myInUse = 0;
+    quint64 myLastTicket = 0;
+    std::deque<quint64> myWaiting; // tickets in the order they asked; the first one's turn
+};
