@@ -28,6 +28,10 @@ public:
     {
         ++previews;
     }
+    void DescribePicture(QSize, const QByteArray &, const std::shared_ptr<FolderItem> &) override
+    {
+        ++previews;
+    }
     void NotifyLastGorvinFinished() override { myFinished(); }
     void SetStatusText(const QString &) override { }
     void SetCurrentFile(const QString &) override { }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include "download/decodecontrol.h"
 #include "platform/downloadmachinery.h"
 #include "platform/filegrowth.h"
 #include "platform/growingfile.h"
@@ -63,18 +64,25 @@ void DownloadJob::run()
     myPromise.finish();
 }
 
+// Each decode has a control of its own, made on the thread that decodes as it starts.
+DecodeControl DownloadJob::control() const
+{
+    return { myMachinery.Budget(), myStop, myMachinery.Ending() };
+}
+
 DownloadJob::Outcome DownloadJob::outcome()
 {
     std::optional<PictureTest::Result> test;
     GrowingFile arriving(myPath, myGrowth);
     if (arriving.open(QIODevice::ReadOnly))
-        test = PictureTest::ExamineArriving(arriving, myPreviewBound);
+        test = PictureTest::ExamineArriving(arriving, myPreviewBound, control());
     arriving.close();
     // The growth ends just before the fetch completes.
     myFetch.waitForFinished();
     Outcome outcome { myFetch.result(), {} };
     if (outcome.fetch.ok()) {
-        outcome.test = test ? std::move(*test) : PictureTest::Examine(myPath, myPreviewBound);
+        outcome.test
+            = test ? std::move(*test) : PictureTest::Examine(myPath, myPreviewBound, control());
         if (outcome.test.verdict == PictureTest::Verdict::NoPicture)
             QFile::remove(myPath);
     } else if (outcome.fetch.error == HttpError::TooLarge) {

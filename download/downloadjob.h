@@ -11,6 +11,7 @@
 #include "download/picturetest.h"
 #include "platform/httpresult.h"
 
+class DecodeControl;
 class DownloadMachinery;
 class FileGrowth;
 class HTTPSocket;
@@ -48,6 +49,7 @@ private:
     // Once the file has grown enough to be followed, or has ended: the test starts.
     static void begin(const std::shared_ptr<DownloadJob> &job);
     void run();
+    DecodeControl control() const;
     Outcome outcome();
 
     DownloadMachinery &myMachinery;

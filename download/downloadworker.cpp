@@ -122,7 +122,7 @@ void DownloadWorker::report(const QString &name, const QString &path, const Down
 void DownloadWorker::PropagatePreviewPicture(
     const PictureTest::Result &picture, const std::shared_ptr<FolderItem> &file)
 {
-    myManager.PreviewPicture(picture.preview, picture.thumbnail, file);
+    myManager.PreviewPicture(picture, file);
 }
 
 void DownloadWorker::PropagateSetLocationInformation(const QString &mark, const QString &text)

@@ -3,7 +3,9 @@
 #include <memory>
 
 class FolderItem;
+class QByteArray;
 class QImage;
+class QSize;
 class QString;
 
 // The thumbnail strip of a main window, as the download manager uses it.
@@ -32,6 +34,12 @@ public:
     // gave the manager, and its thumbnail 80 by 80. Neither is ever enlarged.
     virtual void PreviewPicture(const QImage &preview, const QImage &thumbnail,
         const std::shared_ptr<FolderItem> &file)
+        = 0;
+    // Tells of a picture that a worker kept but that could not be shown within the memory
+    // budget of decoding: the window shows its size and format in place of its preview and
+    // thumbnail.
+    virtual void DescribePicture(
+        QSize size, const QByteArray &format, const std::shared_ptr<FolderItem> &file)
         = 0;
     // The last worker has ended: the Stop button reads "Start" again.
     virtual void NotifyLastGorvinFinished() = 0;

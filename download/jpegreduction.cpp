@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h names FILE without declaring it
+#include <cstring>
 
 #include <QByteArray>
 #include <QIODevice>
@@ -9,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "download/decodecontrol.h"
 #include "download/picturedecoder.h"
 
 namespace {
@@ -16,6 +18,10 @@ namespace {
 // Large enough that the library stays on its fast path, which it takes only while some 3 KB
 // of compressed data are at hand, for nearly all of the file.
 constexpr qint64 pieceBytes = 64 * 1024;
+// What the library holds besides the picture and its coefficients: tables, and rows of
+// samples for each channel.
+constexpr qint64 libraryBytes = 1024 * 1024;
+constexpr qint64 rowBytesPerSample = 64;
 
 // Qt's 32-bit pixels, whose bytes run blue, green, red on a little-endian machine.
 constexpr J_COLOR_SPACE rgb32Order
@@ -26,12 +32,25 @@ const QByteArray jpegStart = QByteArrayLiteral("\xFF\xD8\xFF");
 struct Source : jpeg_source_mgr
 {
     QIODevice *device = nullptr;
+    const DecodeControl *control = nullptr;
     QByteArray piece;
+    // What the decode has read of the device so far, kept until it knows that the whole
+    // decode fits the budget, so that the first scans can be read again otherwise.
+    QByteArray taken;
+    bool keeping = true;
+    bool ended = false; // from now on the library is told that the data end here
 };
 
 struct Errors : jpeg_error_mgr
 {
     std::jmp_buf jump;
+    bool cancelled = false;
+};
+
+struct Progress : jpeg_progress_mgr
+{
+    Source *source = nullptr;
+    const DecodeControl *control = nullptr;
 };
 
 // A picture cut short or with damaged blocks is decoded as far as it goes, as Qt does; only
@@ -41,6 +60,12 @@ void ignoreWarning(j_common_ptr) { }
 void fail(j_common_ptr info)
 {
     std::longjmp(static_cast<Errors *>(info->err)->jump, 1);
+}
+
+void cancel(j_common_ptr info)
+{
+    static_cast<Errors *>(info->err)->cancelled = true;
+    fail(info);
 }
 
 void startSource(j_decompress_ptr) { }
@@ -53,8 +78,13 @@ boolean fillSource(j_decompress_ptr info)
     // as far as it reaches.
     static const JOCTET end[] = { 0xFF, JPEG_EOI };
     auto *source = static_cast<Source *>(info->src);
-    const qint64 got = source->device->read(source->piece.data(), source->piece.size());
+    if (source->control->Cancelled())
+        cancel(reinterpret_cast<j_common_ptr>(info));
+    const qint64 got
+        = source->ended ? 0 : source->device->read(source->piece.data(), source->piece.size());
     if (got > 0) {
+        if (source->keeping)
+            source->taken.append(source->piece.constData(), got);
         source->next_input_byte = reinterpret_cast<const JOCTET *>(source->piece.constData());
         source->bytes_in_buffer = size_t(got);
     } else {
@@ -77,28 +107,89 @@ void skipSource(j_decompress_ptr info, long count)
     source->bytes_in_buffer -= size_t(count);
 }
 
-enum class Decoded { Picture, Broken, LeftToQt };
+// Between two rows of blocks: a stop ends the decode; scans past the most that any encoder
+// writes, or work past its bound, end the data, so that what was decoded is shown.
+void monitor(j_common_ptr common)
+{
+    auto *info = reinterpret_cast<j_decompress_ptr>(common);
+    const auto *progress = static_cast<Progress *>(info->progress);
+    if (progress->control->Cancelled())
+        cancel(common);
+    Source *source = progress->source;
+    if (!source->ended
+        && (info->input_scan_number > JpegReduction::MostScans || progress->control->WorkDone())) {
+        source->ended = true;
+        source->bytes_in_buffer = 0;
+    }
+}
+
+enum class Decoded { Picture, Broken, Cancelled, OverBudget, LeftToQt };
 
 struct Decode
 {
     jpeg_decompress_struct info {};
     Errors errors {};
+    Progress progress {};
     Source source;
+    MemoryBudget::Share share;
     QImage picture;
     QSize fitted;
 };
 
+// What the decode holds at its peak: the reduced picture, its fitted copy, the library's
+// rows and, of a picture of several scans, every coefficient of the whole picture.
+qint64 decodeBytes(j_decompress_ptr info, QSize fitted)
+{
+    qint64 bytes = qint64(info->output_width) * info->output_height * 4
+        + qint64(fitted.width()) * fitted.height() * 4 + libraryBytes
+        + qint64(info->output_width) * info->num_components * rowBytesPerSample;
+    if (jpeg_has_multiple_scans(info)) {
+        for (int c = 0; c < info->num_components; ++c) {
+            const jpeg_component_info &component = info->comp_info[c];
+            bytes += qint64(component.width_in_blocks) * component.height_in_blocks
+                * qint64(sizeof(JBLOCK));
+        }
+    }
+    return bytes;
+}
+
+// Sets the reduction: the smallest eighth that covers the fitted size.
+void reduce(j_decompress_ptr info, QSize fitted)
+{
+    const double factor = qMin(double(info->image_width) / fitted.width(),
+        double(info->image_height) / fitted.height());
+    info->scale_num = qBound(1, qCeil(8 / factor), 8);
+    info->scale_denom = 8;
+    info->out_color_space = info->num_components == 1 ? JCS_GRAYSCALE : rgb32Order;
+    jpeg_calc_output_dimensions(info);
+}
+
+// Rows that the decode did not reach, when its work ended it, stay grey.
+void readRows(Decode &d)
+{
+    jpeg_decompress_struct &info = d.info;
+    while (info.output_scanline < info.output_height) {
+        if (d.progress.control->WorkDone()) {
+            for (int y = int(info.output_scanline); y < d.picture.height(); ++y)
+                std::memset(d.picture.scanLine(y), 0x80, size_t(d.picture.bytesPerLine()));
+            return;
+        }
+        JSAMPROW row = d.picture.scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+}
+
 // The library reports broken data by a long jump back here: nothing with a destructor lives
 // in this frame; the picture belongs to the caller, which also destroys the decompressor.
-Decoded decode(Decode &d, QSize bound, qint64 maxBytes)
+Decoded decode(Decode &d, QSize bound, const DecodeControl &control)
 {
     jpeg_decompress_struct &info = d.info;
     if (setjmp(d.errors.jump))
-        return Decoded::Broken;
+        return d.errors.cancelled ? Decoded::Cancelled : Decoded::Broken;
     jpeg_create_decompress(&info);
     info.src = &d.source;
-    // A progressive picture keeps all its coefficients while it is decoded.
-    info.mem->max_memory_to_use = long(maxBytes);
+    info.progress = &d.progress;
     jpeg_read_header(&info, TRUE);
     if (info.num_components != 1 && info.num_components != 3)
         return Decoded::LeftToQt;
@@ -106,31 +197,37 @@ Decoded decode(Decode &d, QSize bound, qint64 maxBytes)
         QSize(int(info.image_width), int(info.image_height)), bound);
     if (d.fitted.isEmpty())
         return Decoded::Broken;
-    const double factor = qMin(double(info.image_width) / d.fitted.width(),
-        double(info.image_height) / d.fitted.height());
-    info.scale_num = qBound(1, qCeil(8 / factor), 8);
-    info.scale_denom = 8;
-    const bool gray = info.num_components == 1;
-    info.out_color_space = gray ? JCS_GRAYSCALE : rgb32Order;
-    jpeg_calc_output_dimensions(&info);
-    if (qint64(info.output_width) * info.output_height * 4 > maxBytes)
-        return Decoded::Broken;
+    reduce(&info, d.fitted);
+    const qint64 bytes = decodeBytes(&info, d.fitted);
+    if (bytes > control.BudgetBytes())
+        return Decoded::OverBudget;
+    d.share = control.Take(bytes);
+    if (!d.share)
+        return Decoded::Cancelled;
+    d.source.keeping = false;
+    d.source.taken = QByteArray();
     d.picture = QImage(int(info.output_width), int(info.output_height),
-        gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        info.num_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (d.picture.isNull())
         return Decoded::Broken;
     jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = d.picture.scanLine(int(info.output_scanline));
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
+    readRows(d);
     return Decoded::Picture;
+}
+
+DecodedPicture pictureOf(Decode &d)
+{
+    const QSize size(int(d.info.image_width), int(d.info.image_height));
+    QImage picture = d.picture.size() == d.fitted
+        ? std::move(d.picture)
+        : d.picture.scaled(d.fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return { DecodedPicture::Kind::Picture, std::move(picture), size, "jpeg" };
 }
 
 } // namespace
 
-std::optional<QImage> JpegReduction::Read(QIODevice &device, QSize bound, qint64 maxBytes)
+std::optional<DecodedPicture> JpegReduction::Read(
+    QIODevice &device, QSize bound, const DecodeControl &control)
 {
     if (device.peek(jpegStart.size()) != jpegStart)
         return std::nullopt;
@@ -138,26 +235,33 @@ std::optional<QImage> JpegReduction::Read(QIODevice &device, QSize bound, qint64
     d.info.err = jpeg_std_error(&d.errors);
     d.errors.error_exit = fail;
     d.errors.output_message = ignoreWarning;
+    d.progress.progress_monitor = monitor;
+    d.progress.source = &d.source;
+    d.progress.control = &control;
     d.source.next_input_byte = nullptr;
     d.source.bytes_in_buffer = 0;
     d.source.device = &device;
+    d.source.control = &control;
     d.source.piece.resize(pieceBytes);
     d.source.init_source = startSource;
     d.source.fill_input_buffer = fillSource;
     d.source.skip_input_data = skipSource;
     d.source.resync_to_restart = jpeg_resync_to_restart;
     d.source.term_source = endSource;
-    const Decoded decoded = decode(d, bound, maxBytes);
+    const Decoded decoded = decode(d, bound, control);
+    const QSize size(int(d.info.image_width), int(d.info.image_height));
     jpeg_destroy_decompress(&d.info);
     switch (decoded) {
     case Decoded::LeftToQt:
         return std::nullopt;
     case Decoded::Broken:
-        return QImage();
+        return DecodedPicture {};
+    case Decoded::Cancelled:
+        return DecodedPicture { DecodedPicture::Kind::Cancelled, {}, {}, {} };
+    case Decoded::OverBudget:
+        return DecodedPicture { DecodedPicture::Kind::Described, {}, size, "jpeg" };
     case Decoded::Picture:
         break;
     }
-    if (d.picture.size() == d.fitted)
-        return d.picture;
-    return d.picture.scaled(d.fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return pictureOf(d);
 }

@@ -4,32 +4,42 @@
 
 #include "download/picturedecoder.h"
 
-PictureTest::Result PictureTest::Examine(const QString &path, QSize previewBound)
+PictureTest::Result PictureTest::Examine(
+    const QString &path, QSize previewBound, const DecodeControl &control)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     if (file.size() == 0 || file.peek(2) == "<!")
-        return { Verdict::NoPicture, {}, {} };
-    return fromPreview(PictureDecoder::Fitted(file, previewBound));
+        return { Verdict::NoPicture, {}, {}, {}, {} };
+    return of(PictureDecoder::Fitted(file, previewBound, control));
 }
 
 std::optional<PictureTest::Result> PictureTest::ExamineArriving(
-    QIODevice &arriving, QSize previewBound)
+    QIODevice &arriving, QSize previewBound, const DecodeControl &control)
 {
-    std::optional<QImage> preview = PictureDecoder::FittedJpeg(arriving, previewBound);
-    if (!preview)
+    std::optional<DecodedPicture> decoded = PictureDecoder::FittedJpeg(arriving, previewBound, control);
+    if (!decoded)
         return std::nullopt;
-    return fromPreview(std::move(*preview));
+    return of(std::move(*decoded));
 }
 
-PictureTest::Result PictureTest::fromPreview(QImage preview)
+PictureTest::Result PictureTest::of(DecodedPicture decoded)
 {
-    if (preview.isNull())
-        return { Verdict::NoPicture, {}, {} };
+    switch (decoded.kind) {
+    case DecodedPicture::Kind::Cancelled:
+        return {};
+    case DecodedPicture::Kind::NoPicture:
+        return { Verdict::NoPicture, {}, {}, {}, {} };
+    case DecodedPicture::Kind::Described:
+        return { Verdict::Picture, {}, {}, decoded.size, decoded.format };
+    case DecodedPicture::Kind::Picture:
+        break;
+    }
     const QSize thumbnailSize
-        = PictureDecoder::FitWithin(preview.size(), { ThumbnailBound, ThumbnailBound });
+        = PictureDecoder::FitWithin(decoded.image.size(), { ThumbnailBound, ThumbnailBound });
     QImage thumbnail
-        = preview.scaled(thumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return { Verdict::Picture, std::move(preview), std::move(thumbnail) };
+        = decoded.image.scaled(thumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return { Verdict::Picture, std::move(decoded.image), std::move(thumbnail), decoded.size,
+        decoded.format };
 }

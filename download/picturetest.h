@@ -2,10 +2,14 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
+#include "download/decodedpicture.h"
+
+class DecodeControl;
 class QIODevice;
 
 // Tells whether a downloaded file is a picture to keep, and gives what the window shows of
@@ -16,7 +20,7 @@ public:
     static constexpr int ThumbnailBound = 80;
 
     enum class Verdict {
-        Unreadable, // the file could not be opened: it stays, untested
+        Unreadable, // the file could not be opened, or its test was stopped: it stays, untested
         NoPicture, // empty, a page starting "<!", or not a picture: to be deleted
         Picture,
     };
@@ -24,17 +28,23 @@ public:
     struct Result
     {
         Verdict verdict = Verdict::Unreadable;
-        QImage preview; // fits the preview bound, never enlarged; set for Picture only
-        QImage thumbnail; // fits 80 by 80, never enlarged; set for Picture only
+        // Of a Picture: the preview fits the preview bound, the thumbnail 80 by 80, neither
+        // ever enlarged. Both are null for a picture that could not be decoded within the
+        // memory budget or its work, which is told by its size and format instead.
+        QImage preview;
+        QImage thumbnail;
+        QSize size;
+        QByteArray format;
     };
 
     // Blocking, on any thread: the file decoded once by its content, whatever its name.
-    static Result Examine(const QString &path, QSize previewBound);
+    static Result Examine(const QString &path, QSize previewBound, const DecodeControl &control);
     // The same while the file is still arriving, read from a sequential device that waits
     // for its bytes: a JPEG is decoded as it comes. Anything else, a JPEG of four colour
     // channels too, gives no result, to be examined whole once it has arrived.
-    static std::optional<Result> ExamineArriving(QIODevice &arriving, QSize previewBound);
+    static std::optional<Result> ExamineArriving(
+        QIODevice &arriving, QSize previewBound, const DecodeControl &control);
 
 private:
-    static Result fromPreview(QImage preview);
+    static Result of(DecodedPicture decoded);
 };

@@ -4,11 +4,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QFile>
 
 #include <png.h>
+
+#include "download/decodecontrol.h"
 
 namespace {
 
@@ -121,64 +124,134 @@ struct FileCloser
     void operator()(FILE *file) const { std::fclose(file); }
 };
 
-struct Png
-{
-    png_structp read = nullptr;
-    png_infop info = nullptr;
-    ~Png() { png_destroy_read_struct(&read, &info, nullptr); }
-};
-
 void silentWarning(png_structp, png_const_charp) { }
 
-// libpng reports a broken file by a long jump back here: nothing with a destructor lives
-// in this frame, and the row buffer and the band belong to the caller.
-bool readRows(png_structp png, png_infop info, std::vector<png_byte> &row, BandAverage &band)
+enum class RowsRead { Whole, Stopped, Cancelled, Broken, OverBudget };
+
+// One reduction: the file, libpng's state, what the budget gave and the rows.
+struct Reduction
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_read_info(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    if (!band.Within(QSize(int(png_get_image_width(png, info)), int(height))))
-        return false;
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    row.resize(png_get_rowbytes(png, info));
+    Reduction(const QString &path, const QRect &region, QSize size, const DecodeControl &control)
+        : file(std::fopen(QFile::encodeName(path), "rb"))
+        , region(region)
+        , size(size)
+        , control(control)
+    { }
+    ~Reduction() { png_destroy_read_struct(&png, &info, nullptr); }
+
+    std::unique_ptr<FILE, FileCloser> file;
+    const QRect region;
+    const QSize size;
+    const DecodeControl &control;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    MemoryBudget::Share share;
+    std::optional<BandAverage> band;
+    std::vector<png_byte> row;
+    std::vector<png_byte> firstRow; // of an interlaced picture, gathered over the passes
+};
+
+// The reduced picture and its sums, and the rows that libpng hands over.
+qint64 reductionBytes(QSize size, size_t rowBytes)
+{
+    return qint64(size.width()) * size.height() * 4 + qint64(size.width()) * channels * 8
+        + 2 * qint64(rowBytes) + 64 * 1024;
+}
+
+// Before the rows: the picture must hold the region, the expansion to four bytes a pixel is
+// set, and the budget gives what the reduction needs.
+RowsRead prepare(Reduction &r, int &passes)
+{
+    png_read_info(r.png, r.info);
+    const QSize picture(int(png_get_image_width(r.png, r.info)), int(png_get_image_height(r.png, r.info)));
+    if (!QRect(QPoint(), picture).contains(r.region))
+        return RowsRead::Broken;
+    png_set_expand(r.png);
+    png_set_strip_16(r.png);
+    png_set_gray_to_rgb(r.png);
+    png_set_add_alpha(r.png, 0xff, PNG_FILLER_AFTER);
+    passes = png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    const size_t rowBytes = png_get_rowbytes(r.png, r.info);
+    const qint64 bytes = reductionBytes(r.size, rowBytes);
+    if (bytes > r.control.BudgetBytes())
+        return RowsRead::OverBudget;
+    r.share = r.control.Take(bytes);
+    if (!r.share)
+        return RowsRead::Cancelled;
+    r.band.emplace(r.region, r.size);
+    r.row.resize(rowBytes);
+    if (passes > 1)
+        r.firstRow.resize(rowBytes);
+    return r.band->IsNull() ? RowsRead::Broken : RowsRead::Whole;
+}
+
+// libpng reports a broken file by a long jump back here: nothing with a destructor lives
+// in this frame; the rows and the band belong to the reduction.
+RowsRead readRows(Reduction &r)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return RowsRead::Broken;
+    int passes = 1;
+    const RowsRead prepared = prepare(r, passes);
+    if (prepared != RowsRead::Whole)
+        return prepared;
+    const png_uint_32 height = png_get_image_height(r.png, r.info);
     for (int pass = 0; pass < passes; ++pass) {
         const bool last = pass == passes - 1;
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, row.data(), nullptr);
+            if (r.control.Cancelled())
+                return RowsRead::Cancelled;
+            if (r.control.WorkDone())
+                return RowsRead::Stopped;
+            // The first row gathers its pixels over all passes, for a picture that has no
+            // other.
+            png_read_row(r.png, passes > 1 && y == 0 ? r.firstRow.data() : r.row.data(), nullptr);
             // The last of seven passes holds the odd rows whole.
             if (last && (passes == 1 || y % 2 == 1))
-                band.AddRow(int(y), row.data());
+                r.band->AddRow(int(y), r.row.data());
         }
     }
-    return true;
+    if (passes > 1 && height == 1)
+        r.band->AddRow(0, r.firstRow.data());
+    return RowsRead::Whole;
 }
 
 } // namespace
 
-QImage PngReduction::Read(const QString &path, const QRect &region, QSize size)
+DecodedPicture PngReduction::Read(
+    const QString &path, const QRect &region, QSize size, const DecodeControl &control)
 {
     if (region.isEmpty() || size.isEmpty() || size.width() > region.width()
         || size.height() > region.height())
         return {};
-    const std::unique_ptr<FILE, FileCloser> file(std::fopen(QFile::encodeName(path), "rb"));
-    if (!file)
+    Reduction r(path, region, size, control);
+    if (!r.file)
         return {};
-    Png png;
-    png.read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, silentWarning);
-    if (png.read)
-        png.info = png_create_info_struct(png.read);
-    BandAverage band(region, size);
-    if (!png.info || band.IsNull())
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, silentWarning);
+    if (r.png)
+        r.info = png_create_info_struct(r.png);
+    if (!r.info)
         return {};
-    png_init_io(png.read, file.get());
-    std::vector<png_byte> row;
-    if (!readRows(png.read, png.info, row, band))
+    png_init_io(r.png, r.file.get());
+    const RowsRead read = readRows(r);
+    const QSize whole(int(png_get_image_width(r.png, r.info)), int(png_get_image_height(r.png, r.info)));
+    const DecodedPicture described { DecodedPicture::Kind::Described, {}, whole, "png" };
+    switch (read) {
+    case RowsRead::Broken:
         return {};
-    return band.Finish();
+    case RowsRead::Cancelled:
+        return { DecodedPicture::Kind::Cancelled, {}, {}, {} };
+    case RowsRead::OverBudget:
+        return described;
+    case RowsRead::Stopped:
+    case RowsRead::Whole:
+        break;
+    }
+    // Stopped before any row of the region was read: a sound picture that could not be
+    // shown within its work.
+    QImage reduced = r.band->Finish();
+    if (reduced.isNull())
+        return read == RowsRead::Stopped ? described : DecodedPicture {};
+    return { DecodedPicture::Kind::Picture, std::move(reduced), whole, "png" };
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-#include <QImage>
 #include <QRect>
 #include <QString>
+
+#include "download/decodedpicture.h"
+
+class DecodeControl;
 
 // Reads a PNG file row by row and averages a region of it down to a smaller picture, so that
 // the memory needed is that of the result and one row, whatever the size of the picture:
@@ -11,7 +14,10 @@ class PngReduction final
 {
 public:
     // The region of the picture (within its bounds) averaged down to size (no larger than the
-    // region); null when the file is no PNG or its data is broken. An interlaced picture is
-    // read from its last pass, which holds every second row whole.
-    static QImage Read(const QString &path, const QRect &region, QSize size);
+    // region); no picture when the file is no PNG or its data is broken. An interlaced
+    // picture is read from its last pass, which holds every second row whole. The memory
+    // comes from the control's budget; past its work the reduction gives the rows read by
+    // then.
+    static DecodedPicture Read(
+        const QString &path, const QRect &region, QSize size, const DecodeControl &control);
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include <QImage>
 
 #include "download/gorvinwindowinterface.h"
 #include "download/linkpatternexpansion.h"
@@ -122,14 +121,18 @@ QString QVGorvinManager::GetNextURL()
 }
 
 void QVGorvinManager::PreviewPicture(
-    const QImage &preview, const QImage &thumbnail, const std::shared_ptr<FolderItem> &file)
+    const PictureTest::Result &picture, const std::shared_ptr<FolderItem> &file)
 {
     GorvinWindowInterface *const gorvinWindow = window();
     ThumbnailStrip *const strip = gorvinWindow ? gorvinWindow->MainThumbnailCanvas() : nullptr;
     if (!strip)
         return;
-    gorvinWindow->PreviewPicture(preview, thumbnail, file);
-    strip->AddPicture(file, thumbnail);
+    if (picture.preview.isNull()) {
+        gorvinWindow->DescribePicture(picture.size, picture.format, file);
+        return;
+    }
+    gorvinWindow->PreviewPicture(picture.preview, picture.thumbnail, file);
+    strip->AddPicture(file, picture.thumbnail);
 }
 
 void QVGorvinManager::SetLocationInformation(int index, const QString &mark, const QString &text)

@@ -14,7 +14,6 @@
 
 class FolderItem;
 class GorvinWindowInterface;
-class QImage;
 class Value;
 
 // The download manager of one main window: a waiting stack of links and a fixed pool of
@@ -58,8 +57,9 @@ public:
 
     // What the workers call.
     QString GetNextURL();
-    void PreviewPicture(
-        const QImage &preview, const QImage &thumbnail, const std::shared_ptr<FolderItem> &file);
+    // A picture that a worker kept: shown in the window's preview and strip, or, when it
+    // could not be decoded within the budget, described there.
+    void PreviewPicture(const PictureTest::Result &picture, const std::shared_ptr<FolderItem> &file);
     // The size that previews are made to fit: the window's preview canvas.
     void SetPreviewBound(QSize bound) { myPreviewBound = bound; }
     QSize PreviewBound() const { return myPreviewBound; }

@@ -14,6 +14,7 @@
 #include "foundation/menuhandlers.h"
 #include "foundation/qvstandardevent.h"
 #include "mainwindow/downloadfolderpreference.h"
+#include "mainwindow/picturecard.h"
 #include "mainwindow/picturefile.h"
 #include "mainwindow/pictureloader.h"
 #include "mainwindow/previewcanvas.h"
@@ -334,6 +335,20 @@ void GorvinWindow::PreviewPicture(
     } else {
         PreviewPicture(file);
     }
+}
+
+// The card goes where the picture would: first the preview, then the strip.
+void GorvinWindow::DescribePicture(
+    QSize size, const QByteArray &format, const std::shared_ptr<FolderItem> &file)
+{
+    if (myClosed)
+        return;
+    if (myEnablePreview) {
+        myLoader->Cancel();
+        showPicture(PictureCard::Draw(size, format, my.MainCanvas->size()), file, false);
+    }
+    my.MainThumbnailCanvas->AddPicture(file,
+        PictureCard::Draw(size, format, { PictureTest::ThumbnailBound, PictureTest::ThumbnailBound }));
 }
 
 void GorvinWindow::PreviewPicture(const std::shared_ptr<FolderItem> &file)

@@ -57,6 +57,8 @@ public:
     // picture, else the picture at its own size, decoded in the background.
     void PreviewPicture(const QImage &preview, const QImage &thumbnail,
         const std::shared_ptr<FolderItem> &file) override;
+    void DescribePicture(
+        QSize size, const QByteArray &format, const std::shared_ptr<FolderItem> &file) override;
     // Decodes the file again in the background and shows it in the preview.
     void PreviewPicture(const std::shared_ptr<FolderItem> &file);
     void NotifyLastGorvinFinished() override;

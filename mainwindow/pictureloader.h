@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 #include <QImage>
 #include <QObject>
@@ -26,7 +27,8 @@ public:
 
     // The file as a canvas of that size shows it: fitted to the canvas when fit is set
     // (enlarged too), else at its own size, of which the canvas shows the middle. show gets
-    // the picture, or a null one when the file holds none.
+    // the picture (a card with its size and format when it cannot be decoded within the
+    // memory budget), or a null one when the file holds none.
     void Load(const QString &path, QSize canvas, bool fit, Show show);
     // Drops the request under way: what replaced it needs no decode.
     void Cancel();
@@ -35,5 +37,6 @@ public:
 
 private:
     std::shared_ptr<std::atomic<quint64>> myLatest = std::make_shared<std::atomic<quint64>>(0);
+    std::stop_source myStop; // of the request under way
     bool myPending = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/downloadmachinery.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <QThread>
 #include <QtGlobal>
@@ -14,7 +15,8 @@ extern "C" void __tsan_release(void *address);
 
 namespace {
 
-DownloadMachinery *installed = nullptr;
+// Asked for from the pools' threads as well.
+std::atomic<DownloadMachinery *> installed = nullptr;
 
 // ThreadSanitizer cannot see the hand-off of work through Qt's pools, which are not built
 // for it: what the starting thread wrote is told to come before what the work reads.
@@ -36,10 +38,11 @@ void takeOver([[maybe_unused]] void *work)
 
 DownloadMachinery::DownloadMachinery(qint64 budgetBytes)
     : myBudget(budgetBytes)
-    , myPrevious(installed)
+    , myPrevious(installed.load())
 {
     // Following tests mostly wait for their bytes, so there may be many more than cores.
-    myFollowing.setMaxThreadCount(int(std::clamp<qint64>(myBudget.Total() / SmallestShare, 2, 1024)));
+    myFollowing.setMaxThreadCount(
+        int(std::clamp<qint64>(myBudget.Total() / FollowingDecodeBytes, 2, 1024)));
     myDecoding.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     installed = this;
 }
@@ -52,9 +55,10 @@ DownloadMachinery::~DownloadMachinery()
 
 DownloadMachinery &DownloadMachinery::Current()
 {
-    if (!installed)
+    DownloadMachinery *const current = installed.load();
+    if (!current)
         qFatal("No download machinery is installed");
-    return *installed;
+    return *current;
 }
 
 std::shared_ptr<HttpFileTransfers> DownloadMachinery::Transfers()

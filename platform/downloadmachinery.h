@@ -23,9 +23,9 @@ class DownloadMachinery final
 
 public:
     static constexpr qint64 DefaultBudgetBytes = 512 * 1024 * 1024;
-    // What one decode holds at least; the pool of following tests is as wide as the budget
-    // has room for such shares.
-    static constexpr qint64 SmallestShare = 2 * 1024 * 1024;
+    // What a test that follows a photo as it arrives holds, about: a reduced picture and the
+    // decoder's rows. The pool of following tests is as wide as the budget has room for.
+    static constexpr qint64 FollowingDecodeBytes = 2 * 1024 * 1024;
     // How many network threads the transfers are spread over: one thread writing every
     // file keeps the transfers of many small files waiting for each other.
     static constexpr int NetworkThreads = 2;

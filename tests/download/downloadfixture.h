@@ -74,6 +74,12 @@ public:
         previewSizes.append(preview.size());
         thumbnailSizes.append(thumbnail.size());
     }
+    void DescribePicture(
+        QSize size, const QByteArray &format, const std::shared_ptr<FolderItem> &file) override
+    {
+        described.append(file->Name() + QLatin1Char(' ') + QString::fromLatin1(format) + QLatin1Char(' ')
+            + QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()));
+    }
     void NotifyLastGorvinFinished() override
     {
         ++notices;
@@ -95,6 +101,7 @@ public:
     QList<QSize> previewSizes;
     QList<QSize> thumbnailSizes;
     QStringList thumbnails;
+    QStringList described; // "name format WxH"
     int notices = 0;
     std::function<void()> onNotice;
 };

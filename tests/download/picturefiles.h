@@ -5,9 +5,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -15,6 +19,24 @@
 // Picture files made in the test, large ones cheaply: a 45 megapixel camera photo, a PNG of
 // 20000 by 20000 pixels, other formats, a CMYK JPEG, and a JPEG whose data is garbage.
 namespace picturefiles {
+
+// A test with a folder of its own, into which it writes the files that it decodes.
+class PictureFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString write(const QString &name, const QByteArray &content) const
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    QTemporaryDir folder;
+};
 
 inline QByteArray encoded(const QImage &picture, const char *format, int quality = -1)
 {

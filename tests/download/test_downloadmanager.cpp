@@ -207,6 +207,26 @@ TEST_F(DownloadRun, StopEmptiesTheStackAndLetsRunningFetchesFinish)
         "2 URLs active; 3 URLs waiting.");
 }
 
+// Stop ends a picture test under way at its next piece, not at the end of its decode: the
+// run ends at once, and the file, fetched whole but not judged, stays untested.
+TEST_F(DownloadRun, StopEndsThePictureTestsUnderWay)
+{
+    server.route("/inflating.png").body(picturefiles::hugePng(Qt::red, 40000));
+    makeManager(1).AppendURLsToWaitingQueue({ link("/inflating.png") });
+    runUntil([this] { return server.requests().size() == 1; });
+    testsupport::runTask(sleepFor(500ms));
+    QElapsedTimer clock;
+    clock.start();
+    manager->DeleteAllURL();
+    runUntilFinished();
+
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(files(), QStringList({ "inflating.png" }));
+    EXPECT_EQ(grid.cells[0], QStringList({ " inflating.png", "? inflating.png", "Idle... " }));
+    EXPECT_TRUE(window->previews.isEmpty());
+    EXPECT_TRUE(window->described.isEmpty());
+}
+
 TEST_F(DownloadRun, ASecondStartStartsOnlyIdleWorkersAndKeepsTheBarrier)
 {
     server.fallback().body(pngPicture());

@@ -1,10 +1,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "download/decodecontrol.h"
 #include "download/jpegreduction.h"
 #include "download/picturedecoder.h"
 #include "download/picturetest.h"
@@ -15,22 +15,15 @@ using namespace picturefiles;
 
 namespace {
 
-class Pictures : public ::testing::Test
+using Pictures = PictureFolder;
+
+// A budget for one decode at a time, larger than any of these pictures needs.
+MemoryBudget budget(1 << 30);
+
+DecodeControl control()
 {
-protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-
-    QString write(const QString &name, const QByteArray &content) const
-    {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-
-    QTemporaryDir folder;
-};
+    return { budget, {}, {} };
+}
 
 // A picture of 2 by 2 blocks, each of one colour and some of them see-through, so that a
 // reduction by two gives the blocks' colours exactly and a cut shows every pixel's place.
@@ -71,12 +64,13 @@ QImage readByQt(const QByteArray &jpeg, QSize bound)
     return reader.read();
 }
 
-std::optional<QImage> reduce(const QByteArray &jpeg, QSize bound, qint64 maxBytes = 1 << 30)
+std::optional<DecodedPicture> reduce(
+    const QByteArray &jpeg, QSize bound, const DecodeControl &control = ::control())
 {
     QBuffer device;
     device.setData(jpeg);
     device.open(QIODevice::ReadOnly);
-    return JpegReduction::Read(device, bound, maxBytes);
+    return JpegReduction::Read(device, bound, control);
 }
 
 QImage premultiplied(const QImage &picture)
@@ -111,15 +105,15 @@ TEST_F(Pictures, LargePicturesAndEveryFormatDecodeAtTheSizeShownAndGarbageDoesNo
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const PictureTest::Result result = PictureTest::Examine(write(c.name, c.content), { 640, 480 });
+        const PictureTest::Result result = PictureTest::Examine(write(c.name, c.content), { 640, 480 }, control());
         EXPECT_EQ(result.verdict, c.verdict);
         EXPECT_EQ(result.preview.size(), c.preview);
         EXPECT_EQ(result.thumbnail.size(), c.thumbnail);
     }
-    const PictureTest::Result huge = PictureTest::Examine(folder.filePath("huge.png"), { 640, 480 });
+    const PictureTest::Result huge = PictureTest::Examine(folder.filePath("huge.png"), { 640, 480 }, control());
     EXPECT_EQ(huge.preview.pixelColor(240, 240), QColor(Qt::darkCyan));
     EXPECT_EQ(huge.thumbnail.pixelColor(40, 40), QColor(Qt::darkCyan));
-    EXPECT_EQ(PictureTest::Examine(folder.filePath("missing.png"), { 640, 480 }).verdict,
+    EXPECT_EQ(PictureTest::Examine(folder.filePath("missing.png"), { 640, 480 }, control()).verdict,
         PictureTest::Verdict::Unreadable);
 }
 
@@ -127,16 +121,16 @@ TEST_F(Pictures, LargePicturesAndEveryFormatDecodeAtTheSizeShownAndGarbageDoesNo
 TEST_F(Pictures, TheCentreAtItsOwnSizeIsCutFromTheLargePicture)
 {
     const QString camera = write("camera.jpg", cameraJpeg(QColor(0x40, 0x40, 0x40)));
-    const QImage middle = PictureDecoder::Centre(camera, { 434, 141 });
+    const QImage middle = PictureDecoder::Centre(camera, { 434, 141 }, control()).image;
     EXPECT_EQ(middle.size(), QSize(434, 141));
     EXPECT_NEAR(middle.pixelColor(200, 70).red(), 0x40, 2);
-    const QImage huge = PictureDecoder::Centre(write("huge.png", hugePng(Qt::red)), { 434, 141 });
+    const QImage huge = PictureDecoder::Centre(write("huge.png", hugePng(Qt::red)), { 434, 141 }, control()).image;
     EXPECT_EQ(huge.size(), QSize(434, 141));
     EXPECT_EQ(huge.pixelColor(433, 140), QColor(Qt::red));
     // A picture smaller than the canvas comes whole.
     QImage small(30, 20, QImage::Format_RGB32);
     small.fill(Qt::blue);
-    EXPECT_EQ(PictureDecoder::Centre(write("small.jpg", encoded(small, "jpeg")), { 434, 141 }).size(),
+    EXPECT_EQ(PictureDecoder::Centre(write("small.jpg", encoded(small, "jpeg")), { 434, 141 }, control()).image.size(),
         QSize(30, 20));
 }
 
@@ -149,14 +143,44 @@ TEST_F(Pictures, APngIsReducedAndCutRowByRowExactly)
     for (const bool interlaced : { false, true }) {
         SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
         const QString path = write("blocks.png", rgbaPng(picture, interlaced));
-        EXPECT_EQ(premultiplied(PictureDecoder::Fitted(path, { 200, 200 })),
+        EXPECT_EQ(premultiplied(PictureDecoder::Fitted(path, { 200, 200 }, control()).image),
             premultiplied(picture.scaled(200, 100)));
         if (interlaced)
             continue;
         QRect middle(0, 0, 100, 50);
         middle.moveCenter(picture.rect().center());
-        EXPECT_EQ(premultiplied(PictureDecoder::Centre(path, { 100, 50 })),
+        EXPECT_EQ(premultiplied(PictureDecoder::Centre(path, { 100, 50 }, control()).image),
             premultiplied(picture.copy(middle)));
+    }
+}
+
+// A PNG of one row or one column keeps its picture, interlaced or not: an interlaced one of
+// a single row has none in the last pass, which holds every second row.
+TEST_F(Pictures, APngOfOneRowOrOneColumnIsKept)
+{
+    const struct
+    {
+        const char *name;
+        QSize size;
+        bool interlaced;
+        QSize preview;
+    } cases[] = {
+        { "2000 x 1, interlaced", { 2000, 1 }, true, { 640, 1 } },
+        { "2000 x 1", { 2000, 1 }, false, { 640, 1 } },
+        { "1 x 2000, interlaced", { 1, 2000 }, true, { 1, 480 } },
+        { "1 x 2000", { 1, 2000 }, false, { 1, 480 } },
+        { "3 x 1, interlaced", { 3, 1 }, true, { 3, 1 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage line(c.size, QImage::Format_RGB32);
+        line.fill(Qt::darkMagenta);
+        const PictureTest::Result result = PictureTest::Examine(
+            write("line.png", rgbaPng(line, c.interlaced)), { 640, 480 }, control());
+        ASSERT_EQ(result.verdict, PictureTest::Verdict::Picture);
+        EXPECT_EQ(result.preview.size(), c.preview);
+        EXPECT_FALSE(result.thumbnail.isNull());
+        EXPECT_EQ(result.preview.pixelColor(0, 0), QColor(Qt::darkMagenta));
     }
 }
 
@@ -187,16 +211,16 @@ TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<QImage> reduced = reduce(c.jpeg, c.bound);
+        const std::optional<DecodedPicture> reduced = reduce(c.jpeg, c.bound);
         ASSERT_TRUE(reduced.has_value());
         const QImage expected = readByQt(c.jpeg, c.bound);
         ASSERT_FALSE(expected.isNull());
-        EXPECT_EQ(*reduced, expected);
+        EXPECT_EQ(reduced->image, expected);
     }
 
     const QByteArray cmyk = cmykJpeg({ 200, 100 }, Qt::darkGreen);
     EXPECT_FALSE(reduce(cmyk, { 434, 141 }).has_value());
-    const QImage converted = PictureDecoder::Fitted(write("print.jpg", cmyk), { 434, 141 });
+    const QImage converted = PictureDecoder::Fitted(write("print.jpg", cmyk), { 434, 141 }, control()).image;
     EXPECT_EQ(converted.size(), QSize(200, 100));
     EXPECT_EQ(converted, readByQt(cmyk, { 434, 141 }));
 
@@ -204,11 +228,13 @@ TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
     QBuffer png;
     png.setData(rgbaPng(blocks({ 8, 8 }), false));
     png.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(JpegReduction::Read(png, { 434, 141 }, 1 << 30).has_value());
+    EXPECT_FALSE(JpegReduction::Read(png, { 434, 141 }, control()).has_value());
     EXPECT_EQ(png.pos(), 0);
 
-    // A picture that would take more than the bound is not decoded.
-    const std::optional<QImage> refused = reduce(colour, { 640, 480 }, 1000);
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_TRUE(refused->isNull());
+    // A picture that would take more than the whole budget is not decoded, and still kept.
+    MemoryBudget small(1000);
+    const std::optional<DecodedPicture> described = reduce(colour, { 640, 480 }, { small, {}, {} });
+    ASSERT_TRUE(described.has_value());
+    EXPECT_EQ(described->kind, DecodedPicture::Kind::Described);
+    EXPECT_EQ(described->size, QSize(302, 226));
 }

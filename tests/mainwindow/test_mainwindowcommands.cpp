@@ -1,5 +1,6 @@
 #include <QMouseEvent>
 
+#include "download/decodecontrol.h"
 #include "download/picturetest.h"
 #include "mainwindow/pictureloader.h"
 #include "mainwindow/slideshowwindow.h"
@@ -54,7 +55,8 @@ protected:
         EXPECT_TRUE(picture.save(path, "PNG"));
         auto file = std::make_shared<FolderItem>(path);
         const PictureTest::Result test
-            = PictureTest::Examine(path, window->GorvinManager()->PreviewBound());
+            = PictureTest::Examine(path, window->GorvinManager()->PreviewBound(),
+                DecodeControl::ForProgram());
         window->PreviewPicture(test.preview, test.thumbnail, file);
         window->MainThumbnailCanvas()->AddPicture(file, test.thumbnail);
         return file;
