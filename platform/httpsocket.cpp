@@ -168,8 +168,8 @@ QFuture<HttpResult> HTTPSocket::startGetIntoFile(const QUrl &url, QFileDevice &f
     }
     if (!myFileTransfers)
         myFileTransfers = HttpFileTransfers::shared();
-    return myFileTransfers->start({ url, requestHeaders(), descriptor, timeoutSeconds,
-        maxBodyBytes, myTransferOwner, std::move(growth) });
+    return myFileTransfers->start({ url, requestHeaders(), descriptor, timeoutSeconds, maxBodyBytes,
+        myTransferOwner, std::move(growth), myLowSpeedSeconds });
 }
 
 QCoro::Task<HttpResult> HTTPSocket::get(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)

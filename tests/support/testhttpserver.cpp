@@ -43,6 +43,12 @@ Response &Response::drip(qsizetype chunkSize, std::chrono::milliseconds interval
     return *this;
 }
 
+Response &Response::dripHead()
+{
+    myHeadDripped = true;
+    return *this;
+}
+
 Response &Response::truncate(qsizetype sentBytes)
 {
     mySentBytes = sentBytes;
@@ -76,6 +82,19 @@ Response &Response::reset()
 Response &Response::endless()
 {
     myEndless = true;
+    myLengthSent = false;
+    return *this;
+}
+
+Response &Response::endlessHead()
+{
+    myEndlessHead = true;
+    return *this;
+}
+
+Response &Response::endlessTrailers()
+{
+    myEndlessTrailers = true;
     myLengthSent = false;
     return *this;
 }
