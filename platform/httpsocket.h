@@ -40,7 +40,8 @@ class QNetworkRequest;
 // answer in a content encoding that was not asked for fails with ProtocolFailure.
 //
 // Every answer's head and trailers together are bounded as well (HttpAnswerRules::MaxHeadBytes):
-// a longer one fails with TooLarge.
+// past it a GET into a file fails with TooLarge, and Qt's client, which makes every other
+// request, keeps nothing of a longer head and reads no trailers (see HttpExchange).
 //
 // The time-out of a request is an inactivity time-out in seconds (0: none); it restarts
 // whenever data arrive, so a slow but steady answer is never cut off. A GET into a file has a
