@@ -12,8 +12,7 @@ namespace testsupport {
 
 // One accepted connection of the test server: it reads one request, asks the server for the
 // response and plays it out (delay, drip, truncation, silence, an endless body, head or
-// trailers), then closes
-// or resets the connection and goes away.
+// trailers), then closes or resets the connection and goes away.
 class TestHttpConnection final : public QObject
 {
     Q_OBJECT
@@ -28,7 +27,7 @@ private:
     void play();
     void sendHead();
     QByteArray statusLine() const;
-    // The status line and the headers, up to the empty line.
+    // The status line and the headers, with the empty line that ends them.
     QByteArray head() const;
     // Sends the first bytes, then the repeated ones again and again.
     void sendWithoutEnd(const QByteArray &first, QByteArray repeated);
