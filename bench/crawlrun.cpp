@@ -40,6 +40,7 @@ public:
     void ShowCurrentPage(const QString &) override { }
     void ShowInnerLink(const QString &) override { }
     void ShowProgress(qsizetype, qsizetype) override { }
+    void ShowLimitReached(const QString &) override { }
     void AddToListbox(const QString &link) override
     {
         ++listed;

@@ -93,7 +93,7 @@ void DiscoverWindow::makeStatusTexts(WindowLayout &layout)
     CurrentURLField->setToolTip(QStringLiteral("Current page link/URL"));
     CounterInfoField = layout.Place<QLabel>(
         "CounterInfoField", { 134, 436, 397, 20 }, WindowLayout::LeftRightBottom);
-    CounterInfoField->setText(QStringLiteral(" "));
+    CounterInfoField->setText(myProgress);
     CounterInfoField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     MainChasingArrows
         = layout.BusyIndicator("MainChasingArrows", { 515, 87, 16, 16 }, WindowLayout::TopRight);
@@ -232,6 +232,7 @@ void DiscoverWindow::startCrawl()
     myListing.stop();
     myPendingLinks.clear();
     LinkListBox->clear();
+    myLimitsReached.clear();
     DownloadButton->setEnabled(false);
     myLinkFinder.reset(new QVLinkFinder);
     myLinkFinder->SetParentWindow(this);
@@ -271,8 +272,22 @@ void DiscoverWindow::ShowInnerLink(const QString &text)
 
 void DiscoverWindow::ShowProgress(qsizetype mediaLinks, qsizetype waitingPages)
 {
-    CounterInfoField->setText(
-        QStringLiteral("%1 images found, %2 pages waiting").arg(mediaLinks).arg(waitingPages));
+    myProgress
+        = QStringLiteral("%1 images found, %2 pages waiting").arg(mediaLinks).arg(waitingPages);
+    showCounter();
+}
+
+void DiscoverWindow::ShowLimitReached(const QString &limit)
+{
+    myLimitsReached.append(limit);
+    showCounter();
+}
+
+void DiscoverWindow::showCounter()
+{
+    QStringList parts = myLimitsReached;
+    parts.prepend(myProgress);
+    CounterInfoField->setText(parts.join(QStringLiteral("; ")));
 }
 
 void DiscoverWindow::CrawlEnded()

@@ -51,6 +51,8 @@ public:
     void ShowCurrentPage(const QString &text) override;
     void ShowInnerLink(const QString &text) override;
     void ShowProgress(qsizetype mediaLinks, qsizetype waitingPages) override;
+    // The counter goes on to name every bound reached in this crawl.
+    void ShowLimitReached(const QString &limit) override;
     // Appends a non-empty link to LinkListBox and enables DownloadButton. Rows are added in
     // batches a few times a second and when the crawl ends, so that a list of thousands of
     // links is laid out a few times rather than once per link.
@@ -88,6 +90,7 @@ private:
     void requestStop();
     void setState(CrawlState state);
     void listPendingLinks();
+    void showCounter();
 
     QVEditField *URLField = nullptr;
     QListWidget *LinkListBox = nullptr;
@@ -102,5 +105,7 @@ private:
     std::int32_t myLocalitySetting = 0;
     CrawlState myState = CrawlState::Idle;
     QStringList myPendingLinks;
+    QString myProgress = QStringLiteral(" ");
+    QStringList myLimitsReached;
     QTimer myListing;
 };

@@ -20,6 +20,9 @@ public:
     virtual void ShowInnerLink(const QString &text) = 0;
     // The media links found and the pages waiting to be fetched.
     virtual void ShowProgress(qsizetype mediaLinks, qsizetype waitingPages) = 0;
+    // A bound has kept links or pages out of the crawl, such as "links past 256 MB not
+    // taken"; each is told once a run.
+    virtual void ShowLimitReached(const QString &limit) = 0;
     // Lists a found media link; the crawler sends each one once per crawl.
     virtual void AddToListbox(const QString &link) = 0;
     // The run has ended, by itself or after a stop: the window goes back to idle.

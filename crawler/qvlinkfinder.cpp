@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QBuffer>
+#include <QLocale>
 #include <QUrl>
 #include <QtDebug>
 
@@ -41,6 +42,10 @@ const QString mediaTypes
 // The counts are written at most this often while links arrive; a list of thousands of links
 // would otherwise repaint the window for every one.
 constexpr std::chrono::milliseconds counterRefreshInterval(250);
+// What holding a link costs beside its text, measured: an entry of the queue, and a listed
+// link's entry here together with its row in the window.
+constexpr qint64 waitingLinkOverhead = 80;
+constexpr qint64 listedLinkOverhead = 512;
 
 QVLinkFinder::GorvinStarter &gorvinStarter()
 {
@@ -60,6 +65,16 @@ template <std::size_t N> bool endsWithAny(const QString &link, const char *const
 QByteArray digestOf(const QString &link)
 {
     return MD5(link.toUtf8());
+}
+
+qint64 heldBytes(const QString &link, qint64 overhead)
+{
+    return link.size() * qint64(sizeof(QChar)) + overhead;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace
@@ -114,6 +129,10 @@ QCoro::Task<> QVLinkFinder::Run()
     myVisitedHashDict = { digestOf(QString()) };
     allLinks.Clear();
     myPagesFetched = 0;
+    myHeldBytes = 0;
+    for (const QString &link : std::as_const(myWaitingURLQueue))
+        myHeldBytes += heldBytes(link, waitingLinkOverhead);
+    myLimitsReached.clear();
     SetChasingArrowsState(true);
     // A failure ends the crawl alone; the window goes back to idle as after any other end,
     // so that it can start again and be closed.
@@ -150,10 +169,12 @@ QCoro::Task<> QVLinkFinder::crawl()
             SetCurrentURLField(link);
             co_await EvalLink(link);
         }
-        myWaitingURLQueue.removeFirst();
+        myHeldBytes -= heldBytes(myWaitingURLQueue.takeFirst(), waitingLinkOverhead);
         FillCounterInfoField();
         co_await yieldNow();
     }
+    if (myPagesFetched >= myLimits.maxPages && !myWaitingURLQueue.isEmpty())
+        limitReached(QStringLiteral("stopped at %1 pages").arg(myLimits.maxPages));
 }
 
 QCoro::Task<> QVLinkFinder::EvalLink(QString url)
@@ -177,7 +198,9 @@ QCoro::Task<QString> QVLinkFinder::fetchPage(QString url)
     page.open(QIODevice::WriteOnly);
     const QUrl link = TypedLink::ToUrl(url);
     const HttpResult result = co_await request(link, &page, myLimits.pageTimeoutSeconds);
-    if (!result.ok() && result.error != HttpError::TooLarge)
+    if (result.error == HttpError::TooLarge)
+        limitReached(QStringLiteral("pages cut at %1").arg(sizeText(myLimits.maxPageBytes)));
+    else if (!result.ok())
         co_return QString();
     co_return PageText::Decode(page.data(), result.headers.Value("Content-Type"));
 }
@@ -271,7 +294,7 @@ bool QVLinkFinder::isInScope(const QString &link) const
 // did not know ("/./" in its query is replaced only afterwards).
 void QVLinkFinder::addMediaLink(const QString &link)
 {
-    if (allLinks.HasKey(link))
+    if (allLinks.HasKey(link) || !hold(heldBytes(link, listedLinkOverhead)))
         return;
     allLinks.SetValue(link, QString());
     if (DiscoverWindowInterface *window = parentWindow())
@@ -283,9 +306,34 @@ void QVLinkFinder::addMediaLink(const QString &link)
 // copies when it comes to them.
 void QVLinkFinder::addPageLink(const QString &link)
 {
-    if (myWaitingURLQueue.size() < myLimits.maxWaitingPages)
+    if (myWaitingURLQueue.size() >= myLimits.maxWaitingPages)
+        limitReached(
+            QStringLiteral("pages past %1 waiting not taken").arg(myLimits.maxWaitingPages));
+    else if (hold(heldBytes(link, waitingLinkOverhead)))
         myWaitingURLQueue.append(link);
     refreshCounterSoon();
+}
+
+// False when the links held would pass their bound: the link is not taken. Room comes back
+// as waiting pages are fetched.
+bool QVLinkFinder::hold(qint64 bytes)
+{
+    if (myHeldBytes + bytes > myLimits.maxLinkBytes) {
+        limitReached(
+            QStringLiteral("links past %1 not taken").arg(sizeText(myLimits.maxLinkBytes)));
+        return false;
+    }
+    myHeldBytes += bytes;
+    return true;
+}
+
+void QVLinkFinder::limitReached(const QString &limit)
+{
+    if (myLimitsReached.contains(limit))
+        return;
+    myLimitsReached.append(limit);
+    if (DiscoverWindowInterface *window = parentWindow())
+        window->ShowLimitReached(limit);
 }
 
 void QVLinkFinder::refreshCounterSoon()

@@ -32,8 +32,9 @@ class QUrl;
 //
 // What it takes from the web stays bounded (Limits): it fetches at most maxPages pages,
 // reads at most maxPageBytes of a page (a longer page is scanned up to there), keeps at most
-// maxWaitingPages links in its queue, and gives up a request after requestLimit in all,
-// however steadily data arrive. A normal site meets none of these.
+// maxWaitingPages links in its queue, holds at most maxLinkBytes of links waiting and listed,
+// and gives up a request after requestLimit in all, however steadily data arrive. A normal
+// site meets none of these; a bound that keeps something out is told to the window once.
 class QVLinkFinder final : public CoThread
 {
     Q_OBJECT
@@ -54,6 +55,9 @@ public:
         qsizetype maxPages = 100000;
         qint64 maxPageBytes = 16 * 1024 * 1024;
         qsizetype maxWaitingPages = 1000000;
+        // Of the links waiting and listed, counted as they are held: their text and their
+        // entries, a listed link's row in the window included.
+        qint64 maxLinkBytes = 256 * 1024 * 1024;
     };
 
     // Opens a new main download window and hands it the links (blanks already as "%20").
@@ -95,6 +99,8 @@ private:
     bool isInScope(const QString &link) const;
     void addMediaLink(const QString &link);
     void addPageLink(const QString &link);
+    bool hold(qint64 bytes);
+    void limitReached(const QString &limit);
     void refreshCounterSoon();
 
     void FillCounterInfoField();
@@ -119,6 +125,8 @@ private:
     std::int32_t myLocalitySetting = 0;
     Limits myLimits;
     qsizetype myPagesFetched = 0;
+    qint64 myHeldBytes = 0; // of the links waiting and listed
+    QStringList myLimitsReached; // as told to the window
     QTimer myRequestLimit;
     QTimer myCounterRefresh;
 };

@@ -98,10 +98,12 @@ void DownloadWorker::report(const QString &name, const QString &path, const Down
 {
     if (!outcome.fetch.ok()) {
         // What arrived stays in the folder as the fetch left it, except a body past the
-        // bound, which the job has removed.
+        // bound, which the job has removed. The log says why a fetch was cut off.
         if (outcome.fetch.error == HttpError::TooLarge)
             qWarning("%s: %s; the file is removed", qPrintable(myDownloadLocation),
                 qPrintable(outcome.fetch.message));
+        else if (outcome.fetch.error == HttpError::TimedOut)
+            qWarning("%s: %s", qPrintable(myDownloadLocation), qPrintable(outcome.fetch.message));
         PropagateSetLocationInformation(failed, name);
         return;
     }

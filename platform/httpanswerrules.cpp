@@ -15,6 +15,12 @@ QString translated(const char *text)
     return QCoreApplication::translate("HttpExchange", text);
 }
 
+// "1 MB", "2 GB": a bound as the messages name it.
+QString sizeOf(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat);
+}
+
 } // namespace
 
 bool HttpAnswerRules::EncodingAsked(QByteArrayView contentEncoding, QByteArrayView acceptEncoding)
@@ -34,11 +40,15 @@ QString HttpAnswerRules::UnaskedEncodingMessage(QByteArrayView contentEncoding)
         .arg(QString::fromLatin1(contentEncoding));
 }
 
-// "1 MB", "2 GB": a bound as the messages name it.
 QString HttpAnswerRules::TooLargeMessage(qint64 maxBodyBytes)
 {
-    return translated("The answer is larger than %1")
-        .arg(QLocale::c().formattedDataSize(maxBodyBytes, 0, QLocale::DataSizeTraditionalFormat));
+    return translated("The answer is larger than %1").arg(sizeOf(maxBodyBytes));
+}
+
+QString HttpAnswerRules::HeadTooLargeMessage()
+{
+    return translated("The head and trailers of the answer are larger than %1")
+        .arg(sizeOf(MaxHeadBytes));
 }
 
 QString HttpAnswerRules::WriteFailedMessage()

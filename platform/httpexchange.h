@@ -17,6 +17,11 @@ class QNetworkReply;
 // and nothing past the bound is passed on. An answer in a content encoding that the request
 // did not ask for fails as well: its bytes are not what the link names, and nothing here
 // decodes them.
+//
+// Heads and trailers are Qt's: it keeps no more of a head than HttpAnswerRules::MaxHeadBytes
+// (past 256 KB, 100 fields or 100 KB in a field it drops the whole head, and the answer goes
+// on as one without headers), and it reads no trailers: a chunked body ends at its last chunk.
+// What it does not bound is reading a head that never ends: see the README.
 class HttpExchange final : public QObject
 {
     Q_OBJECT

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <QLocale>
+
 #include "platform/filegrowth.h"
 #include "platform/httpanswerrules.h"
 
@@ -13,6 +15,10 @@ namespace {
 
 // Large pieces mean fewer writes for a large picture; curl allocates one per transfer.
 constexpr long receiveBufferBytes = 256 * 1024;
+// A transfer slower than this for its low-speed time holds its worker for nothing: a server
+// that drips a byte a second, or a header line every few seconds, never trips the inactivity
+// time-out.
+constexpr long lowSpeedBytesPerSecond = 1024;
 
 HttpError errorOf(CURLcode code, long systemError)
 {
@@ -76,6 +82,14 @@ bool writeWhole(int file, const char *data, qint64 size)
     return true;
 }
 
+QString tooSlowMessage(int lowSpeedSeconds)
+{
+    return QStringLiteral("Less than %1 a second arrived for %2 s")
+        .arg(QLocale::c().formattedDataSize(
+            lowSpeedBytesPerSecond, 0, QLocale::DataSizeTraditionalFormat))
+        .arg(lowSpeedSeconds);
+}
+
 QByteArray headerValue(const HttpFileTransfers::Headers &headers, QByteArrayView name)
 {
     const auto found = std::find_if(headers.begin(), headers.end(),
@@ -92,7 +106,9 @@ HttpFileTransfer::HttpFileTransfer(HttpFileTransfers::Request request, QPromise<
     , myAcceptEncoding(headerValue(request.headers, "Accept-Encoding"))
     , myMaxBodyBytes(std::max<qint64>(request.maxBodyBytes, 0))
     , myRoom(myMaxBodyBytes)
+    , myHeadRoom(HttpAnswerRules::MaxHeadBytes)
     , myTimeout(std::chrono::seconds(std::clamp(request.timeoutSeconds, 0, 3600 * 24)))
+    , myLowSpeedSeconds(std::clamp(request.lowSpeedSeconds, 0, 3600 * 24))
     , myLastActivity(Clock::now())
     , myPromise(std::move(promise))
     , myGrowth(std::move(request.growth))
@@ -127,6 +143,10 @@ void HttpFileTransfer::setOptions(const HttpFileTransfers::Request &request)
     curl_easy_setopt(myHandle, CURLOPT_HTTPHEADER, myHeaderList);
     curl_easy_setopt(myHandle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(myHandle, CURLOPT_BUFFERSIZE, receiveBufferBytes);
+    if (myLowSpeedSeconds > 0) {
+        curl_easy_setopt(myHandle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytesPerSecond);
+        curl_easy_setopt(myHandle, CURLOPT_LOW_SPEED_TIME, long(myLowSpeedSeconds));
+    }
     curl_easy_setopt(myHandle, CURLOPT_HEADERFUNCTION, &HttpFileTransfer::takeHeader);
     curl_easy_setopt(myHandle, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(myHandle, CURLOPT_WRITEFUNCTION, &HttpFileTransfer::takeBody);
@@ -144,14 +164,29 @@ size_t HttpFileTransfer::takeHeader(char *data, size_t size, size_t count, void 
 {
     auto *transfer = static_cast<HttpFileTransfer *>(self);
     transfer->myLastActivity = Clock::now();
-    const bool taken = transfer->headerLine(QByteArrayView(data, qsizetype(size * count)));
+    const bool taken = transfer->withinHeadBound(size * count)
+        && transfer->headerLine(QByteArrayView(data, qsizetype(size * count)));
     return taken ? size * count : 0;
 }
 
+// Every line counts, of interim heads and of trailers as well: a server could send either
+// without end.
+bool HttpFileTransfer::withinHeadBound(size_t bytes)
+{
+    myHeadRoom -= static_cast<qint64>(bytes);
+    if (myHeadRoom >= 0)
+        return true;
+    fail(HttpError::TooLarge, HttpAnswerRules::HeadTooLargeMessage());
+    return false;
+}
+
 // Lines of every answer's head arrive here, of an interim "100 Continue" as well; the last
-// head is the one that counts.
+// head is the one that counts. The trailers after a chunked body come here too; nothing reads
+// them, so they are not kept.
 bool HttpFileTransfer::headerLine(QByteArrayView line)
 {
+    if (myHeadComplete)
+        return true;
     line = line.trimmed();
     if (line.startsWith("HTTP/")) {
         myAnswerHeaders.clear();
@@ -247,9 +282,20 @@ HttpResult HttpFileTransfer::resultOf(CURLcode code)
         long systemError = 0;
         curl_easy_getinfo(myHandle, CURLINFO_OS_ERRNO, &systemError);
         result.error = errorOf(code, systemError);
-        result.message = QString::fromUtf8(*myErrorText ? myErrorText : curl_easy_strerror(code));
+        result.message = tooSlow(code)
+            ? tooSlowMessage(myLowSpeedSeconds)
+            : QString::fromUtf8(*myErrorText ? myErrorText : curl_easy_strerror(code));
     }
     return result;
+}
+
+// Curl times out by itself on its low-speed limit once the request has gone out, and on its
+// connection time-out before.
+bool HttpFileTransfer::tooSlow(CURLcode code) const
+{
+    curl_off_t sentAfter = 0;
+    curl_easy_getinfo(myHandle, CURLINFO_PRETRANSFER_TIME_T, &sentAfter);
+    return code == CURLE_OPERATION_TIMEDOUT && myLowSpeedSeconds > 0 && sentAfter > 0;
 }
 
 // An HTTP/1 body of no stated length ends where the connection ends, however it ends: what

@@ -42,12 +42,14 @@ private:
     static size_t takeBody(char *data, size_t size, size_t count, void *self);
 
     void setOptions(const HttpFileTransfers::Request &request);
+    bool withinHeadBound(size_t bytes);
     bool headerLine(QByteArrayView line);
     bool checkHead();
     bool write(const char *data, size_t size);
     void fail(HttpError reason, const QString &message);
     HttpResult resultOf(CURLcode code);
     bool endedByClose(CURLcode code) const;
+    bool tooSlow(CURLcode code) const;
     bool closeFile();
     void complete(HttpResult result);
 
@@ -58,7 +60,9 @@ private:
     const QByteArray myAcceptEncoding;
     const qint64 myMaxBodyBytes;
     qint64 myRoom; // bytes of body still taken
+    qint64 myHeadRoom; // bytes of head and trailers still taken
     const Clock::duration myTimeout; // zero: none
+    const int myLowSpeedSeconds; // zero: no low-speed limit
     Clock::time_point myLastActivity;
     QPromise<HttpResult> myPromise;
     const std::shared_ptr<FileGrowth> myGrowth;

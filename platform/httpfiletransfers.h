@@ -41,6 +41,7 @@ public:
         qint64 maxBodyBytes = 0;
         quint64 owner = 0; // whose cancel ends it
         std::shared_ptr<FileGrowth> growth; // when set, told of each piece written and of the end
+        int lowSpeedSeconds = 0; // fails after this long below 1 KB a second; 0: never
     };
 
     HttpFileTransfers();

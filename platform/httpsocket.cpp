@@ -169,8 +169,8 @@ QFuture<HttpResult> HTTPSocket::startGetIntoFile(const QUrl &url, QFileDevice &f
     }
     if (!myFileTransfers)
         myFileTransfers = DownloadMachinery::Current().Transfers();
-    return myFileTransfers->start({ url, requestHeaders(), descriptor, timeoutSeconds,
-        maxBodyBytes, myTransferOwner, std::move(growth) });
+    return myFileTransfers->start({ url, requestHeaders(), descriptor, timeoutSeconds, maxBodyBytes,
+        myTransferOwner, std::move(growth), myLowSpeedSeconds });
 }
 
 QCoro::Task<HttpResult> HTTPSocket::get(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)

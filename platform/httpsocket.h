@@ -39,8 +39,15 @@ class QNetworkRequest;
 // chooses for what it fetches: a longer answer fails with TooLarge. Nothing is decoded: an
 // answer in a content encoding that was not asked for fails with ProtocolFailure.
 //
+// Every answer's head and trailers together are bounded as well (HttpAnswerRules::MaxHeadBytes):
+// past it a GET into a file fails with TooLarge, and Qt's client, which makes every other
+// request, keeps nothing of a longer head and reads no trailers (see HttpExchange).
+//
 // The time-out of a request is an inactivity time-out in seconds (0: none); it restarts
-// whenever data arrive, so a slow but steady answer is never cut off.
+// whenever data arrive, so a slow but steady answer is never cut off. A GET into a file has a
+// low-speed limit besides: it fails with TimedOut once less than 1 KB a second has arrived
+// for the socket's low-speed time, so that a server dripping its answer cannot hold it for as
+// long as it likes.
 class HTTPSocket final : public QObject
 {
     Q_OBJECT
@@ -48,6 +55,8 @@ class HTTPSocket final : public QObject
 
 public:
     using FormFields = QList<std::pair<QString, QString>>;
+
+    static constexpr int DefaultLowSpeedSeconds = 30;
 
     explicit HTTPSocket(QObject *parent = nullptr);
     // Requests still under way complete with Aborted on a later turn of the event loop.
@@ -57,6 +66,9 @@ public:
     void setRequestHeader(const QByteArray &name, const QByteArray &value);
     // Back to the default headers alone.
     void clearRequestHeaders();
+    // How long a later GET into a file may receive less than 1 KB a second before it gives
+    // up (DefaultLowSpeedSeconds unless set); 0: for ever.
+    void setLowSpeedTime(int seconds) { myLowSpeedSeconds = seconds; }
 
     // GET into a device that the caller has opened for writing; the body is written as it
     // arrives, whatever the status, and the result keeps none of it. Of a body that is too
@@ -134,6 +146,7 @@ private:
     // Made by the first GET into a file, so that sockets that never make one start no thread.
     std::shared_ptr<HttpFileTransfers> myFileTransfers;
     const quint64 myTransferOwner;
+    int myLowSpeedSeconds = DefaultLowSpeedSeconds;
     int myStatus = 0;
     HttpError myError = HttpError::None;
 };

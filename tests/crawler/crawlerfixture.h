@@ -10,8 +10,8 @@
 namespace crawlertest {
 
 // The Site Crawler window as the crawler sees it: what it is told, in order, as lines of
-// "crawling", "idle", "current <text>", "inner <text>", "progress <links> <pages>" and
-// "ended"; found links go to their own list.
+// "crawling", "idle", "current <text>", "inner <text>", "progress <links> <pages>",
+// "limit <text>" and "ended"; found links go to their own list.
 class FakeDiscoverWindow final : public QObject, public DiscoverWindowInterface
 {
     Q_OBJECT
@@ -28,6 +28,7 @@ public:
         progress = QStringLiteral("%1 %2").arg(mediaLinks).arg(waitingPages);
         told.append("progress " + progress);
     }
+    void ShowLimitReached(const QString &limit) override { told.append("limit " + limit); }
     void AddToListbox(const QString &link) override
     {
         listed.append(link);

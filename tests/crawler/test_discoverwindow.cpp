@@ -288,6 +288,25 @@ TEST_F(SiteCrawler, ListsAPageOfThousandsOfLinksInBatches)
         text("CounterInfoField"), QStringLiteral("%1 images found, 0 pages waiting").arg(count));
 }
 
+// The counter goes on to name each bound that kept something out of the crawl, here a page
+// longer than the crawler reads, until the next crawl.
+TEST_F(SiteCrawler, TheCounterNamesTheBoundsReachedUntilTheNextCrawl)
+{
+    server.route("/huge.html").body("<img src=\"a.png\">" + QByteArray(17 * 1024 * 1024, ' '));
+    server.route("/small.html").body("<img src=\"b.png\">");
+    type(link("/huge.html"));
+    startButton->click();
+    waitForIdle();
+
+    EXPECT_EQ(text("CounterInfoField"), "1 images found, 0 pages waiting; pages cut at 16 MB");
+
+    field->clear();
+    type(link("/small.html"));
+    startButton->click();
+    waitForIdle();
+    EXPECT_EQ(text("CounterInfoField"), "1 images found, 0 pages waiting");
+}
+
 // At the end of the program a window may go while its crawl runs: the crawl stops and its
 // thread goes once it has ended.
 TEST_F(SiteCrawler, AWindowDestroyedDuringACrawlLeavesItToEnd)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include <QElapsedTimer>
@@ -301,6 +302,9 @@ TEST_F(Crawl, StaysWithinItsLimits)
     EXPECT_EQ(requested("GET"), QStringList({ "/p0.html", "/p1.html", "/p2.html" }));
     EXPECT_EQ(
         window.listed, QStringList({ link("/near0.png"), link("/near1.png"), link("/near2.png") }));
+    // Each bound that kept something out is told once.
+    EXPECT_EQ(
+        window.toldOf("limit"), QStringList({ "pages cut at 1000 bytes", "stopped at 3 pages" }));
 
     // A page that drips on for ever is given up at the request limit, and the crawl goes on.
     server.route("/drip.html")
@@ -320,8 +324,51 @@ TEST_F(Crawl, StaysWithinItsLimits)
     // A full queue takes no further page.
     limits.maxWaitingPages = 1;
     window.listed.clear();
+    window.told.clear();
     crawl(link("/start.html"));
     EXPECT_TRUE(window.listed.isEmpty());
+    EXPECT_EQ(window.toldOf("limit"), QStringList({ "pages past 1 waiting not taken" }));
+}
+
+// Pages that each link a crowd of new pages through long links, or list pictures by the
+// thousand, fill the crawler by the bytes of their links long before their counts: past its
+// bound it takes no new link and says so.
+TEST_F(Crawl, HoldsNoMoreBytesOfLinksThanItsBoundAndSaysSo)
+{
+    const QString pageName = QString(16000, 'p');
+    QString pageLinks;
+    for (int i = 0; i < 200; ++i)
+        pageLinks += QStringLiteral("<a href=\"%1%2.html\">").arg(pageName).arg(i);
+    page("/long-links.html", pageLinks);
+    const QString pictureName = QString(80, 'q');
+    QString pictures;
+    for (int i = 0; i < 6000; ++i)
+        pictures += QStringLiteral("<img src=\"%1%2.jpg\">").arg(pictureName).arg(i);
+    page("/pictures.html", pictures);
+    constexpr qint64 bound = 1024 * 1024;
+    limits.maxLinkBytes = bound;
+    struct Case
+    {
+        const char *start;
+        qsizetype linkChars; // the least that each found link holds
+    };
+    const Case cases[] = {
+        { "/long-links.html", link("/" + pageName + "0.html").size() },
+        { "/pictures.html", link("/" + pictureName + "0.jpg").size() },
+    };
+    for (const Case &c : cases) {
+        window.told.clear();
+        window.listed.clear();
+        crawl(link(c.start));
+
+        qsizetype mostWaiting = 0;
+        for (const QString &counts : window.toldOf("progress"))
+            mostWaiting = std::max(mostWaiting, counts.section(' ', 1).toLongLong());
+        const qint64 mostHeld = (mostWaiting + window.listed.size()) * c.linkChars * 2;
+        EXPECT_GT(mostHeld, 0) << c.start;
+        EXPECT_LE(mostHeld, bound) << c.start;
+        EXPECT_EQ(window.toldOf("limit"), QStringList({ "links past 1 MB not taken" })) << c.start;
+    }
 }
 
 // Two folders whose pages link to each other and to every picture through "..", "." and

@@ -321,6 +321,63 @@ TEST_P(HttpGetTest, BrokenAndBoundlessAnswersEndAsTheyAre)
     }
 }
 
+// Curl counts trailers with the head and keeps none of them; a head or trailers past the
+// bound fail. Qt keeps no head past the same bound (it drops it whole and takes the answer as
+// one without headers) and reads no trailers: a chunked body ends at its last chunk. Qt's
+// network thread reads an endless head for as long as it comes, whatever its time-out, so
+// that answer is asked of curl alone.
+TEST_P(HttpGetTest, HeadsAndTrailersPastTheirBoundFail)
+{
+    const QByteArray field(8000, 'h');
+    TestHttpServer::Response &within = server.route("/head-within").body("ok");
+    TestHttpServer::Response &over = server.route("/head-over").body("ok");
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray name = "X-Field-" + QByteArray::number(i);
+        over.header(name, field);
+        if (i < 30)
+            within.header(name, field);
+    }
+    server.route("/endless-head").endlessHead();
+    server.route("/endless-trailers").body("picture").endlessTrailers();
+    constexpr qsizetype curlOnly = -1;
+    struct Case
+    {
+        const char *path;
+        HttpError byCurl;
+        HttpError byQt;
+        qsizetype bodySize;
+        qsizetype fieldsByQt;
+    };
+    const Case cases[] = {
+        { "/head-within", HttpError::None, HttpError::None, 2, 32 },
+        { "/head-over", HttpError::TooLarge, HttpError::None, 0, 0 },
+        { "/endless-trailers", HttpError::TooLarge, HttpError::None, 7, 2 },
+        { "/endless-head", HttpError::TooLarge, HttpError::None, 0, curlOnly },
+    };
+    const bool byCurl = GetParam() == FetchWay::IntoFile;
+    for (const Case &c : cases) {
+        if (!byCurl && c.fieldsByQt == curlOnly)
+            continue;
+        const auto [result, body] = fetched(server.url(c.path), 5, bound);
+
+        EXPECT_EQ(result.error, byCurl ? c.byCurl : c.byQt)
+            << c.path << " " << result.message.toStdString();
+        if (result.error == HttpError::TooLarge) {
+            EXPECT_EQ(result.message, "The head and trailers of the answer are larger than 256 kB");
+        }
+        if (byCurl) {
+            EXPECT_EQ(body.size(), c.bodySize) << c.path;
+        } else {
+            EXPECT_EQ(result.headers.pairs().size(), c.fieldsByQt) << c.path;
+        }
+        qint64 held = 0;
+        for (const auto &[name, value] : result.headers.pairs())
+            held += name.size() + value.size();
+        EXPECT_LE(held, 256 * 1024) << c.path;
+        EXPECT_FALSE(result.headers.contains("X-Trailer")) << c.path;
+    }
+}
+
 TEST_P(HttpGetTest, ADeviceGetsTheBodyUpToTheBoundAndNoMore)
 {
     server.route("/endless").body(QByteArray(64 * 1024, 'e')).endless();
@@ -381,6 +438,44 @@ TEST_P(HttpGetTest, TimeOutDoesNotCutOffASlowSteadyAnswer)
 
     EXPECT_EQ(result.error, HttpError::None) << result.message.toStdString();
     EXPECT_EQ(received, body);
+}
+
+// A download gives up on a server that sends too little for too long, however steadily, in
+// its body or in its head; an answer above the low speed is taken whole however long it takes.
+TEST_F(HttpSocketTest, AFileTransferGivesUpBelowTheLowSpeed)
+{
+    server.route("/byte-a-second").body(QByteArray(12, 'b')).drip(1, 1000ms);
+    TestHttpServer::Response &slowHead = server.route("/line-a-while").body("ok");
+    for (int i = 0; i < 12; ++i)
+        slowHead.header("X-Line-" + QByteArray::number(i), "1");
+    slowHead.drip(16, 500ms).dripHead();
+    server.route("/steady").body(QByteArray(16 * 1024, 's')).drip(1024, 250ms);
+    socket.setLowSpeedTime(2);
+    struct Case
+    {
+        const char *path;
+        HttpError error;
+    };
+    const Case cases[] = {
+        { "/byte-a-second", HttpError::TimedOut },
+        { "/line-a-while", HttpError::TimedOut },
+        { "/steady", HttpError::None },
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+
+        auto transfer
+            = httptest::fetchBy(FetchWay::IntoFile, socket, server.url(c.path), 10, bound);
+        const HttpResult result = runTask(std::move(transfer), 20s).result;
+
+        EXPECT_EQ(result.error, c.error) << c.path << " " << result.message.toStdString();
+        if (c.error == HttpError::TimedOut) {
+            EXPECT_EQ(result.message, "Less than 1 kB a second arrived for 2 s");
+            EXPECT_GE(clock.elapsed(), 1900) << c.path;
+            EXPECT_LT(clock.elapsed(), 6000) << c.path;
+        }
+    }
 }
 
 TEST_P(HttpGetTest, AnswerShorterThanItsLengthIsAFailure)

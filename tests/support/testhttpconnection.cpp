@@ -30,6 +30,12 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+// 64 KB of header lines under one name.
+QByteArray fillerLines(const QByteArray &name)
+{
+    return (name + ": " + QByteArray(60, 'f') + "\r\n").repeated(64 * 1024 / (name.size() + 64));
+}
+
 } // namespace
 
 TestHttpConnection::TestHttpConnection(QTcpSocket *socket, TestHttpServer &server)
@@ -106,27 +112,27 @@ void TestHttpConnection::play()
 
 void TestHttpConnection::sendHead()
 {
-    const int status = myResponse.myStatus;
-    QByteArray head
-        = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
-    bool lengthGiven = false;
-    for (const auto &[name, value] : myResponse.myHeaders) {
-        head += name + ": " + value + "\r\n";
-        lengthGiven = lengthGiven || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
-    }
-    if (!lengthGiven && myResponse.myLengthSent)
-        head += "Content-Length: " + QByteArray::number(myResponse.myBody.size()) + "\r\n";
-    head += "Connection: close\r\n\r\n";
-    mySocket->write(head);
-
     if (myRequest.method != "HEAD")
         myPending = myResponse.mySentBytes < 0 ? myResponse.myBody
                                                : myResponse.myBody.left(myResponse.mySentBytes);
-    if (myResponse.myEndless && !myPending.isEmpty()) {
-        connect(mySocket, &QTcpSocket::bytesWritten, this, &TestHttpConnection::sendMore);
-        sendMore();
+    if (myResponse.myEndlessHead) {
+        sendWithoutEnd(statusLine(), fillerLines("X-Filler"));
         return;
     }
+    if (myResponse.myEndlessTrailers) {
+        const QByteArray chunk
+            = QByteArray::number(myPending.size(), 16) + "\r\n" + myPending + "\r\n0\r\n";
+        sendWithoutEnd(head() + chunk, fillerLines("X-Trailer"));
+        return;
+    }
+    if (myResponse.myEndless && !myPending.isEmpty()) {
+        sendWithoutEnd(head(), myPending);
+        return;
+    }
+    if (myResponse.myHeadDripped)
+        myPending.prepend(head());
+    else
+        mySocket->write(head());
     if (myResponse.myChunkSize <= 0) {
         mySocket->write(myPending);
         finish();
@@ -136,6 +142,35 @@ void TestHttpConnection::sendHead()
     myPending.remove(0, myResponse.myBurst);
     myDripTimer.start(myResponse.myInterval);
     sendChunk();
+}
+
+QByteArray TestHttpConnection::statusLine() const
+{
+    const int status = myResponse.myStatus;
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+}
+
+QByteArray TestHttpConnection::head() const
+{
+    QByteArray head = statusLine();
+    bool lengthGiven = false;
+    for (const auto &[name, value] : myResponse.myHeaders) {
+        head += name + ": " + value + "\r\n";
+        lengthGiven = lengthGiven || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (!lengthGiven && myResponse.myLengthSent)
+        head += "Content-Length: " + QByteArray::number(myResponse.myBody.size()) + "\r\n";
+    if (myResponse.myEndlessTrailers)
+        head += "Transfer-Encoding: chunked\r\n";
+    return head + "Connection: close\r\n\r\n";
+}
+
+void TestHttpConnection::sendWithoutEnd(const QByteArray &first, QByteArray repeated)
+{
+    mySocket->write(first);
+    myPending = std::move(repeated);
+    connect(mySocket, &QTcpSocket::bytesWritten, this, &TestHttpConnection::sendMore);
+    sendMore();
 }
 
 void TestHttpConnection::sendChunk()

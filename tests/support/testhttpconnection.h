@@ -11,8 +11,8 @@ class QTcpSocket;
 namespace testsupport {
 
 // One accepted connection of the test server: it reads one request, asks the server for the
-// response and plays it out (delay, drip, truncation, silence, an endless body), then closes
-// or resets the connection and goes away.
+// response and plays it out (delay, drip, truncation, silence, an endless body, head or
+// trailers), then closes or resets the connection and goes away.
 class TestHttpConnection final : public QObject
 {
     Q_OBJECT
@@ -26,6 +26,11 @@ private:
     bool parseHead(qsizetype headEnd);
     void play();
     void sendHead();
+    QByteArray statusLine() const;
+    // The status line and the headers, with the empty line that ends them.
+    QByteArray head() const;
+    // Sends the first bytes, then the repeated ones again and again.
+    void sendWithoutEnd(const QByteArray &first, QByteArray repeated);
     void sendChunk();
     void sendMore();
     void finish();
@@ -37,7 +42,7 @@ private:
     bool myAnswered = false;
     TestHttpServer::Request myRequest;
     TestHttpServer::Response myResponse;
-    QByteArray myPending; // body bytes still to send
+    QByteArray myPending; // what is still to send, or what is sent again and again
     QTimer myDripTimer;
 };
 

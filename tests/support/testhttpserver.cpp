@@ -49,6 +49,12 @@ Response &Response::burst(qsizetype firstBytes)
     return *this;
 }
 
+Response &Response::dripHead()
+{
+    myHeadDripped = true;
+    return *this;
+}
+
 Response &Response::truncate(qsizetype sentBytes)
 {
     mySentBytes = sentBytes;
@@ -82,6 +88,19 @@ Response &Response::reset()
 Response &Response::endless()
 {
     myEndless = true;
+    myLengthSent = false;
+    return *this;
+}
+
+Response &Response::endlessHead()
+{
+    myEndlessHead = true;
+    return *this;
+}
+
+Response &Response::endlessTrailers()
+{
+    myEndlessTrailers = true;
     myLengthSent = false;
     return *this;
 }

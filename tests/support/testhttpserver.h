@@ -23,6 +23,7 @@ namespace testsupport {
 //     server.route("/slow").body(bytes).drip(100, 200ms);
 //     server.route("/old").status(302).header("Location", "/a.png");
 //     server.route("/junk").body(QByteArray(64 * 1024, 'j')).endless();
+//     server.route("/tail").body(png).endlessTrailers();
 //     ... server.url("/a.png") ... server.requests().at(0).header("User-Agent") ...
 //
 // A path without a route gets the fallback, a 404 unless the test changes it. A route's path
@@ -50,6 +51,8 @@ public:
         Response &drip(qsizetype chunkSize, std::chrono::milliseconds interval);
         // With drip: sends the first bytes of the body at once, then drips the rest.
         Response &burst(qsizetype firstBytes);
+        // Drips the head as well, from its status line on.
+        Response &dripHead();
         // Announces the whole body, sends only its first bytes and closes the connection.
         Response &truncate(qsizetype sentBytes);
         // Reads the request and never answers nor closes.
@@ -64,6 +67,12 @@ public:
         // Sends the body again and again and never ends; no Content-Length. The client's
         // reading paces it, so it never piles up in the server.
         Response &endless();
+        // Sends header lines after the status line and never ends them. The client's reading
+        // paces them.
+        Response &endlessHead();
+        // Sends the body chunked, as one chunk, then trailer lines that never end. The
+        // client's reading paces them.
+        Response &endlessTrailers();
 
     private:
         friend class TestHttpConnection;
@@ -80,6 +89,9 @@ public:
         bool myLengthSent = true;
         bool myReset = false;
         bool myEndless = false;
+        bool myHeadDripped = false;
+        bool myEndlessHead = false;
+        bool myEndlessTrailers = false;
         Behaviour myBehaviour = Behaviour::Answer;
     };
 
