@@ -40,8 +40,12 @@ TEST(MemoryBudget, SharesTakenTogetherNeverPassTheBudget)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_LE(mostHeld, 100);
-    EXPECT_GT(mostHeld, 60) << "shares that fit together are held together";
     EXPECT_EQ(budget.InUse(), 0);
+
+    // Shares that fit together are held together, without a wait.
+    const MemoryBudget::Share first = budget.Take(40, never);
+    const MemoryBudget::Share second = budget.Take(60, never);
+    EXPECT_EQ(budget.InUse(), 100);
 }
 
 // A large share that waits for room is served before smaller ones that asked after it, so
