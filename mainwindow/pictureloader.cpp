@@ -1,5 +1,6 @@
 #include "mainwindow/pictureloader.h"
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "download/decodecontrol.h"
@@ -44,25 +45,29 @@ PictureLoader::~PictureLoader()
 void PictureLoader::Load(const QString &path, QSize canvas, bool fit, Show show)
 {
     Cancel();
-    const quint64 request = ++*myLatest;
+    const quint64 request = ++myLatest;
     myPending = true;
-    // The task holds no reference to this object: it may outlive it.
-    QtConcurrent::run(PictureDecoder::Pool(),
-        [stop = myStop.get_token(), path, canvas, fit] {
-            return decodeForCanvas(path, canvas, fit, stop);
-        })
-        .then(this, [this, request, canvas, show = std::move(show)](const DecodedPicture &picture) {
-            if (request != myLatest->load())
+    // The watcher goes with this object, and with it what the result would reach; the task
+    // holds no reference to either and may end later.
+    auto *watcher = new QFutureWatcher<DecodedPicture>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+        [this, watcher, request, canvas, show = std::move(show)] {
+            watcher->deleteLater();
+            if (request != myLatest)
                 return;
             myPending = false;
-            RunGuarded([&] { show(shown(picture, canvas)); });
+            RunGuarded([&] { show(shown(watcher->result(), canvas)); });
         });
+    watcher->setFuture(QtConcurrent::run(PictureDecoder::Pool(),
+        [stop = myStop.get_token(), path, canvas, fit] {
+            return decodeForCanvas(path, canvas, fit, stop);
+        }));
 }
 
 // A decode that has not finished ends at its next piece.
 void PictureLoader::Cancel()
 {
-    ++*myLatest;
+    ++myLatest;
     myStop.request_stop();
     myStop = {};
     myPending = false;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <stop_token>
 
 #include <QImage>
@@ -36,7 +34,7 @@ public:
     bool Idle() const { return !myPending; }
 
 private:
-    std::shared_ptr<std::atomic<quint64>> myLatest = std::make_shared<std::atomic<quint64>>(0);
+    quint64 myLatest = 0; // the request that counts
     std::stop_source myStop; // of the request under way
     bool myPending = false;
 };
