@@ -318,9 +318,9 @@ TEST_F(LinkManagerWindow, RestoresAndSavesItsPosition)
     QVAppPreferences *preferences = QVGlobals::GetPreferences();
     preferences->SetProperty("winPrefixsallowManager", QStringLiteral("37,412"));
     open();
-    EXPECT_EQ(window->pos(), QPoint(37, 412));
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(37, 412));
 
-    window->move(120, 84);
+    window->setGeometry(QRect(QPoint(120, 84), window->size()));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return preferences->GetProperty("winPrefixsallowManager").StringValue() == "120,84";
     }));
