@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -186,6 +187,33 @@ TEST_F(LinkManagerWindow, TypingWritesEachKeystrokeToTheDatabase)
         storedLinks().at(2), QStringList({ sample(2, "title") + "XY", sample(2, "url"), "ok" }));
     EXPECT_EQ(list->item(2, 0)->text(), sample(2, "title") + "XY");
     EXPECT_EQ(storedLinks().at(3).at(0), sample(3, "title"));
+}
+
+// Tab goes as the window reads: the fields from the top, "Get...", then the list and the
+// buttons under it. Tabbing from the link to the comment and typing there stores the comment
+// and presses no button on the way.
+TEST_F(LinkManagerWindow, TabFollowsTheLayoutFromTheFieldsToTheListAndItsButtons)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list->selectRow(2);
+    title->setFocus();
+    QStringList chain { QApplication::focusWidget()->objectName() };
+    for (int step = 0; step < 8; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(chain,
+        QStringList({ "LinkTitleField", "LinkURLField", "LinkCommentField", "BevelButton2",
+            "QueriesListBox", "AddInvButton", "DeleteInvButton", "CloneButton",
+            "LinkTitleField" }));
+
+    url->setFocus();
+    QTest::keyClick(url, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "my comment");
+    EXPECT_EQ(comment->text(), "my comment");
+    EXPECT_EQ(storedLinks().size(), 11);
+    EXPECT_EQ(storedLinks().at(2).at(2), "my comment");
 }
 
 // "-" right after "+" deletes the selected link, which the fields still show, not the new one.
