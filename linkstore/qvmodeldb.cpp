@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -16,6 +15,7 @@
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
 #include "platform/recordset.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -51,14 +51,17 @@ bool isWriteProtected(const QString &path)
     return (folder.exists() && !folder.isWritable()) || (file.exists() && !file.isWritable());
 }
 
-// The file itself and the files in which the engine keeps its unfinished writes to it.
-const QStringList databaseFileSuffixes
-    = { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") };
+// The database file itself and the files in which the engine keeps its unfinished writes to it.
+QStringList filesOf(const QString &path)
+{
+    return QStringList { path } + Database::CompanionFiles(path);
+}
 
 bool anyFileOf(const QString &path)
 {
-    return std::any_of(databaseFileSuffixes.cbegin(), databaseFileSuffixes.cend(),
-        [&path](const QString &suffix) { return QFileInfo::exists(path + suffix); });
+    const QStringList files = filesOf(path);
+    return std::any_of(files.cbegin(), files.cend(),
+        [](const QString &file) { return QFileInfo::exists(file); });
 }
 
 // Moves a database file that is not what the model keeps, with the engine's files that go
@@ -67,16 +70,16 @@ bool anyFileOf(const QString &path)
 QString setAside(const QString &path, QString &error)
 {
     for (int number = 1; number <= 100; ++number) {
-        const QString aside = path + QStringLiteral(".unfinished")
-            + (number == 1 ? QString() : QLatin1Char('-') + QString::number(number));
+        const QString aside = RegularFile::NumberedName(path + QStringLiteral(".unfinished"), number);
         if (anyFileOf(aside))
             continue;
-        for (const QString &suffix : databaseFileSuffixes) {
-            QFile file(path + suffix);
-            if (file.exists() && !file.rename(aside + suffix)) {
-                error = file.errorString();
+        const QStringList from = filesOf(path);
+        const QStringList to = filesOf(aside);
+        for (qsizetype file = 0; file < from.size(); ++file) {
+            if (QFileInfo::exists(from.at(file))
+                && RegularFile::MoveToFreeName(from.at(file), to.at(file), error)
+                    != RegularFile::MoveOutcome::Moved)
                 return {};
-            }
         }
         return aside;
     }

@@ -1,7 +1,10 @@
+#include <dlfcn.h>
+
 #include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,6 +26,26 @@
 #include "tests/support/recordingprompts.h"
 
 using ::testing::ElementsAre;
+
+namespace {
+
+// Another start that makes the link database at the worst moment for this one: when this one
+// puts the file that it built in place, after any look for a file there and before the rename.
+std::function<void()> theRivalStart;
+
+} // namespace
+
+// Every rename of the process passes here: the rival runs at the first rename of a file built
+// for a database, then the rename goes on as it would have.
+extern "C" int renameat2(
+    int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    using Rename = int (*)(int, const char *, int, const char *, unsigned int);
+    static const auto rename = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
+    if (theRivalStart && QByteArray(from).contains(".creating"))
+        std::exchange(theRivalStart, {})();
+    return rename(fromFolder, from, toFolder, to, flags);
+}
 
 namespace {
 
@@ -185,6 +208,31 @@ TEST_F(LinkDatabase, FirstStartCreatesTheSampleLinksEncipheredAndTheNextAddsNoth
     ASSERT_TRUE(model);
     EXPECT_TRUE(prompts.log.isEmpty());
     EXPECT_EQ(model->Count(table), 11);
+}
+
+// Two starts make the database at once. The one that finishes second finds the other's
+// database in place: it opens that one, with the link added there meanwhile, and tells of no
+// creation; from then on both work on the one file.
+TEST_F(LinkDatabase, TwoCreationsAtOnceEndWithTheFirstDatabaseThatBothSee)
+{
+    std::unique_ptr<QVModelDB_Gorvin> rival;
+    theRivalStart = [&] {
+        rival = QVModelDB_Gorvin::Open(nullptr);
+        ASSERT_TRUE(rival);
+        rival->NewRecord(table);
+    };
+    std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
+    ASSERT_FALSE(theRivalStart) << "the rival never started";
+    theRivalStart = {};
+    ASSERT_TRUE(model && rival);
+    EXPECT_THAT(prompts.log, ElementsAre(HasText("created a new default database")));
+    EXPECT_EQ(model->Count(table), 12);
+    EXPECT_EQ(storedCount(), 12);
+
+    model->NewRecord(table);
+    rival->MoveFirst(table);
+    EXPECT_EQ(rival->Count(table), 13);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "Links.qvHR" });
 }
 
 TEST_F(LinkDatabase, WritesOnlyChangedBytesAndAnotherConnectionSeesThemAtOnce)
