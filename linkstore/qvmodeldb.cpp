@@ -87,6 +87,18 @@ QString setAside(const QString &path, QString &error)
     return {};
 }
 
+// Control characters other than tab, line feed and carriage return, which no text holds in
+// any encoding. Bytes deciphered under another key are as good as random, and nearly two
+// blocks of three hold one of these; a text of the right key holds none, whether it is UTF-8,
+// Latin-1 or another encoding.
+bool holdsNoText(const QByteArray &bytes)
+{
+    return std::any_of(bytes.cbegin(), bytes.cend(), [](char byte) {
+        const auto code = static_cast<unsigned char>(byte);
+        return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0x7f;
+    });
+}
+
 } // namespace
 
 QVModelDB::QVModelDB(QVView *view)
@@ -394,8 +406,10 @@ bool QVModelDB::ReadsUnderItsKey(const QString &name)
             if (stored.size() < 8 || !IsPackedFieldName(rows->FieldName(position)))
                 continue;
             const QByteArray plain = Unpack(stored);
-            // Bytes that are not UTF-8 come back changed from a round trip through text.
-            ++(QString::fromUtf8(plain).toUtf8() == plain ? text : noText);
+            if (holdsNoText(plain))
+                ++noText;
+            else if (QString::fromUtf8(plain).toUtf8() == plain)
+                ++text;
         }
     }
     rows->MoveFirst();

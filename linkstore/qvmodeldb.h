@@ -89,9 +89,12 @@ protected:
     // Inserts a row without running the query again and without telling the view.
     bool NewRecordWithoutNotification(const QString &name, const QVRecord &values);
     // Whether the packed values of the record set read back as text, as they do under the
-    // key they were stored with. Values under another key do not: those that fill whole
-    // blocks decipher to bytes that are not UTF-8. A few damaged values do not count
-    // against the key; most of them failing does. The record set stands on its first row.
+    // key they were stored with, in whatever encoding. Values under another key do not:
+    // those that fill whole blocks decipher to bytes that no text holds (control
+    // characters). A value that is not UTF-8 but holds none of them counts neither way, so a
+    // store of Latin-1 texts reads under its own key. A few damaged values do not count
+    // against the key; more values without text than with it do. The record set stands on
+    // its first row.
     bool ReadsUnderItsKey(const QString &name);
 
     Database &db() { return myDb; }

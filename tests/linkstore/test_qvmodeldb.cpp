@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "linkstore/encrypttolva.h"
+#include "linkstore/linkstoresettings.h"
 #include "linkstore/qvcrypt.h"
 #include "linkstore/qvmodeldb_gorvin.h"
 #include "platform/database.h"
@@ -518,10 +519,30 @@ TEST_F(LinkDatabase, AFileWithoutTheLinkTableIsKeptAsideAndTheDatabaseMadeAnew)
     }
 }
 
-// Values of 8 bytes or more read as text only under their password.
+// Every link stored anew as texts of Latin-1 (not UTF-8) under the password in use.
+void storeLatin1Links(const QString &file)
+{
+    QVCrypt crypt;
+    crypt.Init(LinkStoreSettings::Password());
+    Database database;
+    ASSERT_TRUE(database.Open(file));
+    for (int rowid = 1; rowid <= 11; ++rowid) {
+        const QByteArray number = QByteArray::number(rowid);
+        ASSERT_TRUE(database.Execute("update link set title = ?, url = ?, comment = ? where rowid = ?",
+            { crypt.Encode("Caf\xe9 pictures " + number),
+                crypt.Encode("http://example.com/caf\xe9/" + number + "/%3d.jpg"),
+                crypt.Encode("Cr\xe8me br\xfbl\xe9" "e, pr\xea" "te \xe0 servir"), number }))
+            << database.ErrorMessage().toStdString();
+    }
+}
+
+// Under another password the values decipher to bytes that no text holds, in any encoding;
+// under the right one they are text, UTF-8 or not, and show as stored. A refused database is
+// left as it was.
 TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
 {
     const QString refused = "MsgBox: The link database does not match the password.\n\n";
+    const auto anotherPassword = [] { qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password"); };
     struct Case
     {
         const char *what;
@@ -529,26 +550,31 @@ TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
         bool opens;
     };
     const Case cases[] = {
-        { "the links of another password",
-            [](const QString &) { qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password"); },
-            false },
+        { "the links of another password", [&](const QString &) { anotherPassword(); }, false },
         { "one damaged value under the right one",
             [](const QString &file) {
                 executeOn(file, "update link set title = x'ff00ff00ff00ff00ff' where rowid = 4");
             },
             true },
         { "only values too short to tell",
-            [](const QString &file) {
+            [&](const QString &file) {
                 executeOn(file, "update link set title = 'short', url = 'x' ");
-                qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password");
+                anotherPassword();
             },
             true },
         { "no links",
-            [](const QString &file) {
+            [&](const QString &file) {
                 executeOn(file, "delete from link");
-                qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password");
+                anotherPassword();
             },
             true },
+        { "texts of Latin-1 under the right one", storeLatin1Links, true },
+        { "texts of Latin-1 under another",
+            [&](const QString &file) {
+                storeLatin1Links(file);
+                anotherPassword();
+            },
+            false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -558,13 +584,20 @@ TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
         const QString file = databaseFolder.filePath("Links.qvHR");
         openFresh();
         c.change(file);
+        const Rows stored = readStored(file, "select * from link");
         prompts.log.clear();
         std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
         EXPECT_EQ(bool(model), c.opens);
-        if (c.opens)
-            EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
-        else
+        EXPECT_EQ(readStored(file, "select * from link"), stored);
+        if (!c.opens) {
             EXPECT_THAT(prompts.log, ElementsAre(HasText(refused + file), "Quit: 1"));
+            continue;
+        }
+        EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
+        if (QByteArray(c.what).contains("Latin-1")) {
+            model->MoveTo(table, "1");
+            EXPECT_EQ(model->GetDataForKey(title), "Caf\xe9 pictures 1");
+        }
     }
     qunsetenv("HARROWIN_LINKSTORE_PASSWORD");
 }
