@@ -226,15 +226,38 @@ int QVModelDB::Count(const QString &name) const
 
 void QVModelDB::RunQuery(const QString &name, const QString &sql)
 {
+    if (sql.isEmpty())
+        tell(QStringLiteral("QVModelDB: Empty query"));
+    if (!select(name, sql))
+        tell(QStringLiteral("No recordset found : ") + myDb.ErrorMessage());
+}
+
+bool QVModelDB::RunFirstQuery(const QString &name, const QString &sql)
+{
+    if (select(name, sql))
+        return true;
+    const int code = myDb.ErrorCode();
+    const bool damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    FailFatally((damaged ? QStringLiteral("The link database is damaged and cannot be read.")
+                         : QStringLiteral("The link database cannot be read."))
+        + QStringLiteral("\n\n") + myDBFile + QStringLiteral("\n\n") + myDb.ErrorMessage()
+        + QStringLiteral("\n\nNothing has been changed in the file.")
+        + (damaged ? QStringLiteral(" Please put a copy of it that you kept in its place, or "
+                                    "move it elsewhere so that the next start makes a new "
+                                    "database.")
+                   : QString())
+        + QStringLiteral("\n\nThe application will quit now."));
+    return false;
+}
+
+bool QVModelDB::select(const QString &name, const QString &sql)
+{
     QueryEntry &entry = myRSDict[queryName(name)];
     entry.query = sql;
     if (entry.recordSet)
         entry.recordSet->Close();
-    if (sql.isEmpty())
-        tell(QStringLiteral("QVModelDB: Empty query"));
     entry.recordSet = myDb.Select(sql);
-    if (!entry.recordSet)
-        tell(QStringLiteral("No recordset found : ") + myDb.ErrorMessage());
+    return bool(entry.recordSet);
 }
 
 void QVModelDB::requery(const QString &name)

@@ -86,6 +86,10 @@ protected:
     // Whether a database with these tables is one that CreateEmptyDatabase finished. One
     // that is not is kept beside under another name and made anew.
     virtual bool IsCreated(const QStringList &tables) const;
+    // RunQuery for the first read of a database just opened: a query that fails there is a
+    // fatal failure (a damaged file, for one), told with the file and the engine's reason
+    // before anything is shown or written, and this answers false.
+    bool RunFirstQuery(const QString &name, const QString &sql);
     // Inserts a row without running the query again and without telling the view.
     bool NewRecordWithoutNotification(const QString &name, const QVRecord &values);
     // Whether the packed values of the record set read back as text, as they do under the
@@ -117,6 +121,8 @@ private:
     // The names of the file's tables; none after a fatal failure.
     std::optional<QStringList> openFile(const QString &path);
     bool keepUnfinished(const QString &path);
+    // Stores the query under the name and runs it; false when the engine gave no rows.
+    bool select(const QString &name, const QString &sql);
     void requery(const QString &name);
     RecordSet *recordSet(const QString &name) const;
     // The record set of the name standing on the row with that key value, or null.

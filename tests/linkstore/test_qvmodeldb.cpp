@@ -519,6 +519,38 @@ TEST_F(LinkDatabase, AFileWithoutTheLinkTableIsKeptAsideAndTheDatabaseMadeAnew)
     }
 }
 
+// A link table whose first page is overwritten cannot be read. That is told as it is, with the
+// file and the engine's reason, and the program ends before a list shows an empty store that
+// invites new links into the damaged file, which stays as it was.
+TEST_F(LinkDatabase, ADamagedLinkTableIsToldAndTheFileLeftAsItIs)
+{
+    openFresh();
+    const qint64 page = readStored(path(), "select rootpage from sqlite_master where name = 'link'")
+                            .at(0)
+                            .at(0)
+                            .toLongLong();
+    const qint64 pageSize = readStored(path(), "pragma page_size").at(0).at(0).toLongLong();
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize));
+    ASSERT_EQ(file.write(QByteArray(pageSize, '\x5a')), pageSize);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    EXPECT_FALSE(QVModelDB_Gorvin::Open(&view));
+    EXPECT_THAT(prompts.log,
+        ElementsAre("MsgBox: The link database is damaged and cannot be read.\n\n" + path()
+                + "\n\ndatabase disk image is malformed\n\nNothing has been changed in the "
+                  "file. Please put a copy of it that you kept in its place, or move it "
+                  "elsewhere so that the next start makes a new database.\n\nThe application "
+                  "will quit now.",
+            "Quit: 1"));
+    EXPECT_TRUE(view.log.isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+}
+
 // Every link stored anew as texts of Latin-1 (not UTF-8) under the password in use.
 void storeLatin1Links(const QString &file)
 {
