@@ -344,8 +344,11 @@ void QVModelDB::SetDataForKey(const QString &key, const QString &keyValue, const
         recordGone(key, notStored);
         return;
     }
-    tell(QStringLiteral("SDFK:  ") + myDb.ErrorMessage());
-    // Drops the edit that was not written, so the model answers what the file holds.
+    tell(QStringLiteral("Your change could not be stored in the link database:\n\n")
+        + myDb.ErrorMessage() + QStringLiteral("\n\n") + myDBFile
+        + QStringLiteral("\n\nThe field shows the stored text again."));
+    // Drops the edit that was not written, so the model answers what the file holds and
+    // the view can show that again.
     MoveTo(key, keyValue);
 }
 

@@ -48,7 +48,8 @@ public:
     // Makes the row with that key value current and writes the value when it differs,
     // byte for byte, from the stored one; then NotifyModelSelectedDataChanged. Nothing
     // is written or sent when the value is equal. A row that is not there is told, and
-    // the view gets NotifyModelChanged.
+    // the view gets NotifyModelChanged. A write that fails is told, and the row stays
+    // current with its stored value, which the view may show again.
     void SetDataForKey(
         const QString &key, const QString &keyValue, const QByteArray &value) override;
 

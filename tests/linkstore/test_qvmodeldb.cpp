@@ -292,7 +292,10 @@ TEST_F(LinkDatabase, AWriteThatFailsIsToldAndNotShown)
         "create trigger refuse before update on link "
         "begin select raise(abort, 'refused'); end");
     model->SetDataForKey(title, "2", "a new title");
-    EXPECT_EQ(prompts.log, QStringList { "MsgBox: SDFK:  refused" });
+    EXPECT_EQ(prompts.log,
+        QStringList { "MsgBox: Your change could not be stored in the link database:\n\n"
+                      "refused\n\n"
+            + path() + "\n\nThe field shows the stored text again." });
     EXPECT_TRUE(view.log.isEmpty());
     EXPECT_EQ(model->GetDataForKey(title), sampleTitle);
     EXPECT_EQ(readStored(path(), "select * from link"), before);

@@ -216,6 +216,38 @@ TEST_F(LinkManagerWindow, TabFollowsTheLayoutFromTheFieldsToTheListAndItsButtons
     EXPECT_EQ(storedLinks().at(2).at(2), "my comment");
 }
 
+// A keystroke that cannot be stored (here refused by the database, as a full disk refuses it)
+// is told in words, and the field, with the input still in it, shows the stored text again:
+// what the window shows is what the file holds. Once writes work again, typing goes on.
+TEST_F(LinkManagerWindow, AChangeThatCannotBeStoredIsToldAndTheFieldShowsTheStoredText)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list->selectRow(2);
+    title->setFocus();
+    prompts.log.clear();
+    const auto refuseWrites = [this](const char *sql) {
+        Database database;
+        ASSERT_TRUE(database.Open(databasePath()) && database.Execute(sql));
+    };
+    refuseWrites("create trigger refuse before update on link "
+                 "begin select raise(abort, 'database or disk is full'); end");
+    QTest::keyClick(title, 'X');
+    EXPECT_EQ(prompts.log,
+        QStringList { "MsgBox: Your change could not be stored in the link database:\n\n"
+                      "database or disk is full\n\n"
+            + databasePath() + "\n\nThe field shows the stored text again." });
+    EXPECT_EQ(title->text(), sample(2, "title"));
+    EXPECT_EQ(list->item(2, 0)->text(), sample(2, "title"));
+    EXPECT_EQ(storedLinks().at(2).at(0), sample(2, "title"));
+    EXPECT_EQ(QApplication::focusWidget(), title);
+
+    refuseWrites("drop trigger refuse");
+    QTest::keyClick(title, 'Y');
+    EXPECT_EQ(storedLinks().at(2).at(0), sample(2, "title") + "Y");
+    EXPECT_EQ(title->text(), sample(2, "title") + "Y");
+}
+
 // "-" right after "+" deletes the selected link, which the fields still show, not the new one.
 TEST_F(LinkManagerWindow, DeleteRightAfterAddDeletesTheSelectedLink)
 {
