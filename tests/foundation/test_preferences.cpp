@@ -1,5 +1,4 @@
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,9 +17,9 @@
 #include "foundation/qvapppreferences.h"
 #include "foundation/qvglobals.h"
 #include "foundation/xmldictionary.h"
-#include "platform/filesizelimit.h"
 #include "platform/folderitem.h"
 #include "tests/foundation/describevalue.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/unprivilegedrerun.h"
 
@@ -153,18 +152,12 @@ TEST(QVAppPreferences, KeepsEveryFileItCannotReadUnderANameOfItsOwn)
 TEST(QVAppPreferences, AFileKeptOnceIsNotKeptAgainWhileSavesFail)
 {
     writePreferencesFile("numberOfWorkers=10\n");
-    LetWritesFailAtTheFileSizeLimit();
-    rlimit previous {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     {
+        const testsupport::FileSizeLimit limit(100);
         QVAppPreferences preferences;
         for (int change = 0; change < 3; ++change)
             preferences.SetProperty("probe", change);
     }
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
     EXPECT_EQ(QDir(configFolder()).entryList(QDir::Files),
         QStringList({ "com.quorvel.Harrowin.plist", "com.quorvel.Harrowin.plist.bad" }));
     EXPECT_EQ(fileBytes(), "numberOfWorkers=10\n");
