@@ -255,8 +255,8 @@ TEST_F(ReportWindowTest, AnEndlessAnswerOrARefusedServerSaysWhy)
 
     EXPECT_EQ(prompts.log,
         QStringList({ "MsgBox: Message not sent.\n\nThe answer is larger than 1 MB",
-            "MsgBox: Message not sent.\n\nHARROWIN_SERVER is not an http or https link with a "
-            "host: \"127.0.0.1:"
+            "MsgBox: Message not sent.\n\nHARROWIN_SERVER is no http or https link: "
+            "\"127.0.0.1:"
                 + QString::number(server.port()) + "\"" }));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(control<QPushButton>(window, "PushButton1")->isEnabled());
