@@ -1,6 +1,5 @@
 #include "views/qvlistbox.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -251,10 +250,11 @@ void QVListBox::NotifySlaveChanged(QVSlaveView *control)
 
 // A value that the model could not store (it has told why): the slave shows the stored one
 // again, so that nothing on the screen is lost unseen when the program ends. Silencing the
-// slave disables it for a moment, which would move the input focus on: it is put back.
+// slave disables it for a moment, which would move the window's input focus on: it is put
+// back. The window's own, since the message box may have the application's.
 void QVListBox::showStoredValue(qsizetype index)
 {
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QPointer<QWidget> focused = window()->focusWidget();
     fillSlave(index);
     if (focused)
         focused->setFocus();

@@ -232,7 +232,16 @@ TEST_F(LinkManagerWindow, AChangeThatCannotBeStoredIsToldAndTheFieldShowsTheStor
     };
     refuseWrites("create trigger refuse before update on link "
                  "begin select raise(abort, 'database or disk is full'); end");
+    // The message box takes the input while it is open, and the window gets it back later.
+    prompts.onMsgBox = [](const QString &) {
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+    };
     QTest::keyClick(title, 'X');
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(prompts.log,
         QStringList { "MsgBox: Your change could not be stored in the link database:\n\n"
                       "database or disk is full\n\n"
