@@ -56,6 +56,6 @@ QString MakerServer::SettingError()
 {
     if (!configured().isEmpty())
         return QString();
-    return QStringLiteral("HARROWIN_SERVER is not an http or https link with a host: \"%1\"")
+    return QStringLiteral("HARROWIN_SERVER is no http or https link: \"%1\"")
         .arg(qEnvironmentVariable("HARROWIN_SERVER"));
 }

@@ -1,7 +1,10 @@
 #include "foundation/qvpreferences.h"
 
+#include <limits>
+
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include "foundation/xmldictionary.h"
 #include "platform/folderitem.h"
@@ -47,12 +50,40 @@ bool QVPreferences::Save()
     const RegularFile::Stamp standing = RegularFile::StampOf(path());
     const bool unread
         = standing.kind == RegularFile::Stamp::Kind::Regular && (!myStamp || standing != *myStamp);
-    if (unread && !RegularFile::Copy(path(), path() + QStringLiteral(".bad")))
+    if (unread && standing != myKeptStamp && !keep(standing))
         return false;
     if (!QDir().mkpath(folder()) || !XMLDictionary::SaveXML(myProperties, FolderItem(path()), true))
         return false;
     myStamp = RegularFile::StampOf(path());
     return true;
+}
+
+// Under the first free name of "<file>.bad", "<file>.bad-2" and so on: every file that could
+// not be read is kept, none over another. The copy is made whole under a name of its own
+// first, so that no name ever shows half a copy.
+bool QVPreferences::keep(const RegularFile::Stamp &standing)
+{
+    QTemporaryFile copy(path() + QStringLiteral(".keeping-XXXXXX"));
+    if (!copy.open())
+        return false;
+    copy.close();
+    if (!RegularFile::Copy(path(), copy.fileName()))
+        return false;
+    const QString kept = path() + QStringLiteral(".bad");
+    QString error;
+    for (int number = 1; number < std::numeric_limits<int>::max(); ++number) {
+        switch (RegularFile::MoveToFreeName(
+            copy.fileName(), RegularFile::NumberedName(kept, number), error)) {
+        case RegularFile::MoveOutcome::Moved:
+            myKeptStamp = standing;
+            return true;
+        case RegularFile::MoveOutcome::Failed:
+            return false;
+        case RegularFile::MoveOutcome::NameTaken:
+            break;
+        }
+    }
+    return false;
 }
 
 bool QVPreferences::HasProperty(const QString &key)

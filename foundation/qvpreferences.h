@@ -13,8 +13,9 @@
 // writes the whole dictionary back, so nothing waits for the program to quit.
 //
 // Only a regular file of at most XMLDictionary::MaximumFileBytes is read. A file that cannot
-// be read is kept as "<name>.bad" before it is replaced; a pipe, a device or a folder where
-// the file should be is neither read nor replaced, and the store works from memory.
+// be read is kept as "<name>.bad" (or "<name>.bad-2" and so on, when that is taken) before it
+// is replaced; a pipe, a device or a folder where the file should be is neither read nor
+// replaced, and the store works from memory.
 class QVPreferences
 {
     Q_DISABLE_COPY_MOVE(QVPreferences)
@@ -46,10 +47,15 @@ private:
     // The user's configuration folder, made when a save needs it.
     static QString folder();
     QString path() const;
+    // Keeps a copy of the file that stands there, unread, beside it.
+    bool keep(const RegularFile::Stamp &standing);
 
     const QString myFileName;
     Dictionary myProperties;
     // The file as it stood when the store last read or wrote it; nothing when the store has
     // not, or when what stands there now could not be read.
     std::optional<RegularFile::Stamp> myStamp;
+    // The unread file kept last, so that a save that fails after keeping it (a full disk)
+    // does not keep it again at every later change.
+    std::optional<RegularFile::Stamp> myKeptStamp;
 };

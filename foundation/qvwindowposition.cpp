@@ -75,6 +75,14 @@ QPoint onAScreen(const QWidget *window, QPoint position)
         std::clamp(position.y(), area.top(), bottom) };
 }
 
+// The same for the inside of the window at that position. Until the window is shown its frame
+// is unknown, and the inside counts as the frame.
+QPoint clientOnAScreen(const QWidget *window, QPoint client)
+{
+    const QPoint frameOffset = window->geometry().topLeft() - window->frameGeometry().topLeft();
+    return onAScreen(window, client - frameOffset) + frameOffset;
+}
+
 } // namespace
 
 void SetWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix)
@@ -90,7 +98,7 @@ void SetWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix)
     const std::int32_t top = coordinate(fields, 1);
     // 0 stands for "not stored": a window at exactly 0 is not put back there.
     if (left != 0 && top != 0)
-        window->move(onAScreen(window, QPoint(left, top)));
+        window->setGeometry(QRect(clientOnAScreen(window, QPoint(left, top)), window->size()));
 }
 
 void SaveWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix)
@@ -98,7 +106,7 @@ void SaveWindowPositionBasedOnPostfix(QWidget *window, const QString &postfix)
     QVAppPreferences *preferences = QVGlobals::GetPreferences();
     if (!window || !preferences)
         return;
-    const QPoint position = window->pos();
+    const QPoint position = window->geometry().topLeft();
     preferences->SetWindowPosition(
         postfix, QStringLiteral("%1,%2").arg(position.x()).arg(position.y()));
 }

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -16,6 +15,7 @@
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
 #include "platform/recordset.h"
+#include "platform/regularfile.h"
 
 namespace {
 
@@ -51,14 +51,17 @@ bool isWriteProtected(const QString &path)
     return (folder.exists() && !folder.isWritable()) || (file.exists() && !file.isWritable());
 }
 
-// The file itself and the files in which the engine keeps its unfinished writes to it.
-const QStringList databaseFileSuffixes
-    = { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") };
+// The database file itself and the files in which the engine keeps its unfinished writes to it.
+QStringList filesOf(const QString &path)
+{
+    return QStringList { path } + Database::CompanionFiles(path);
+}
 
 bool anyFileOf(const QString &path)
 {
-    return std::any_of(databaseFileSuffixes.cbegin(), databaseFileSuffixes.cend(),
-        [&path](const QString &suffix) { return QFileInfo::exists(path + suffix); });
+    const QStringList files = filesOf(path);
+    return std::any_of(files.cbegin(), files.cend(),
+        [](const QString &file) { return QFileInfo::exists(file); });
 }
 
 // Moves a database file that is not what the model keeps, with the engine's files that go
@@ -67,21 +70,33 @@ bool anyFileOf(const QString &path)
 QString setAside(const QString &path, QString &error)
 {
     for (int number = 1; number <= 100; ++number) {
-        const QString aside = path + QStringLiteral(".unfinished")
-            + (number == 1 ? QString() : QLatin1Char('-') + QString::number(number));
+        const QString aside = RegularFile::NumberedName(path + QStringLiteral(".unfinished"), number);
         if (anyFileOf(aside))
             continue;
-        for (const QString &suffix : databaseFileSuffixes) {
-            QFile file(path + suffix);
-            if (file.exists() && !file.rename(aside + suffix)) {
-                error = file.errorString();
+        const QStringList from = filesOf(path);
+        const QStringList to = filesOf(aside);
+        for (qsizetype file = 0; file < from.size(); ++file) {
+            if (QFileInfo::exists(from.at(file))
+                && RegularFile::MoveToFreeName(from.at(file), to.at(file), error)
+                    != RegularFile::MoveOutcome::Moved)
                 return {};
-            }
         }
         return aside;
     }
     error = QStringLiteral("no free name to keep it under");
     return {};
+}
+
+// Control characters other than tab, line feed and carriage return, which no text holds in
+// any encoding. Bytes deciphered under another key are as good as random, and nearly two
+// blocks of three hold one of these; a text of the right key holds none, whether it is UTF-8,
+// Latin-1 or another encoding.
+bool holdsNoText(const QByteArray &bytes)
+{
+    return std::any_of(bytes.cbegin(), bytes.cend(), [](char byte) {
+        const auto code = static_cast<unsigned char>(byte);
+        return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0x7f;
+    });
 }
 
 } // namespace
@@ -211,15 +226,38 @@ int QVModelDB::Count(const QString &name) const
 
 void QVModelDB::RunQuery(const QString &name, const QString &sql)
 {
+    if (sql.isEmpty())
+        tell(QStringLiteral("QVModelDB: Empty query"));
+    if (!select(name, sql))
+        tell(QStringLiteral("No recordset found : ") + myDb.ErrorMessage());
+}
+
+bool QVModelDB::RunFirstQuery(const QString &name, const QString &sql)
+{
+    if (select(name, sql))
+        return true;
+    const int code = myDb.ErrorCode();
+    const bool damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    FailFatally((damaged ? QStringLiteral("The link database is damaged and cannot be read.")
+                         : QStringLiteral("The link database cannot be read."))
+        + QStringLiteral("\n\n") + myDBFile + QStringLiteral("\n\n") + myDb.ErrorMessage()
+        + QStringLiteral("\n\nNothing has been changed in the file.")
+        + (damaged ? QStringLiteral(" Please put a copy of it that you kept in its place, or "
+                                    "move it elsewhere so that the next start makes a new "
+                                    "database.")
+                   : QString())
+        + QStringLiteral("\n\nThe application will quit now."));
+    return false;
+}
+
+bool QVModelDB::select(const QString &name, const QString &sql)
+{
     QueryEntry &entry = myRSDict[queryName(name)];
     entry.query = sql;
     if (entry.recordSet)
         entry.recordSet->Close();
-    if (sql.isEmpty())
-        tell(QStringLiteral("QVModelDB: Empty query"));
     entry.recordSet = myDb.Select(sql);
-    if (!entry.recordSet)
-        tell(QStringLiteral("No recordset found : ") + myDb.ErrorMessage());
+    return bool(entry.recordSet);
 }
 
 void QVModelDB::requery(const QString &name)
@@ -306,8 +344,11 @@ void QVModelDB::SetDataForKey(const QString &key, const QString &keyValue, const
         recordGone(key, notStored);
         return;
     }
-    tell(QStringLiteral("SDFK:  ") + myDb.ErrorMessage());
-    // Drops the edit that was not written, so the model answers what the file holds.
+    tell(QStringLiteral("Your change could not be stored in the link database:\n\n")
+        + myDb.ErrorMessage() + QStringLiteral("\n\n") + myDBFile
+        + QStringLiteral("\n\nThe field shows the stored text again."));
+    // Drops the edit that was not written, so the model answers what the file holds and
+    // the view can show that again.
     MoveTo(key, keyValue);
 }
 
@@ -391,8 +432,10 @@ bool QVModelDB::ReadsUnderItsKey(const QString &name)
             if (stored.size() < 8 || !IsPackedFieldName(rows->FieldName(position)))
                 continue;
             const QByteArray plain = Unpack(stored);
-            // Bytes that are not UTF-8 come back changed from a round trip through text.
-            ++(QString::fromUtf8(plain).toUtf8() == plain ? text : noText);
+            if (holdsNoText(plain))
+                ++noText;
+            else if (QString::fromUtf8(plain).toUtf8() == plain)
+                ++text;
         }
     }
     rows->MoveFirst();

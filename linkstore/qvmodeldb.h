@@ -48,7 +48,8 @@ public:
     // Makes the row with that key value current and writes the value when it differs,
     // byte for byte, from the stored one; then NotifyModelSelectedDataChanged. Nothing
     // is written or sent when the value is equal. A row that is not there is told, and
-    // the view gets NotifyModelChanged.
+    // the view gets NotifyModelChanged. A write that fails is told, and the row stays
+    // current with its stored value, which the view may show again.
     void SetDataForKey(
         const QString &key, const QString &keyValue, const QByteArray &value) override;
 
@@ -86,12 +87,19 @@ protected:
     // Whether a database with these tables is one that CreateEmptyDatabase finished. One
     // that is not is kept beside under another name and made anew.
     virtual bool IsCreated(const QStringList &tables) const;
+    // RunQuery for the first read of a database just opened: a query that fails there is a
+    // fatal failure (a damaged file, for one), told with the file and the engine's reason
+    // before anything is shown or written, and this answers false.
+    bool RunFirstQuery(const QString &name, const QString &sql);
     // Inserts a row without running the query again and without telling the view.
     bool NewRecordWithoutNotification(const QString &name, const QVRecord &values);
     // Whether the packed values of the record set read back as text, as they do under the
-    // key they were stored with. Values under another key do not: those that fill whole
-    // blocks decipher to bytes that are not UTF-8. A few damaged values do not count
-    // against the key; most of them failing does. The record set stands on its first row.
+    // key they were stored with, in whatever encoding. Values under another key do not:
+    // those that fill whole blocks decipher to bytes that no text holds (control
+    // characters). A value that is not UTF-8 but holds none of them counts neither way, so a
+    // store of Latin-1 texts reads under its own key. A few damaged values do not count
+    // against the key; more values without text than with it do. The record set stands on
+    // its first row.
     bool ReadsUnderItsKey(const QString &name);
 
     Database &db() { return myDb; }
@@ -114,6 +122,8 @@ private:
     // The names of the file's tables; none after a fatal failure.
     std::optional<QStringList> openFile(const QString &path);
     bool keepUnfinished(const QString &path);
+    // Stores the query under the name and runs it; false when the engine gave no rows.
+    bool select(const QString &name, const QString &sql);
     void requery(const QString &name);
     RecordSet *recordSet(const QString &name) const;
     // The record set of the name standing on the row with that key value, or null.

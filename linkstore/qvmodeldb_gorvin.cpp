@@ -43,8 +43,11 @@ std::unique_ptr<QVModelDB_Gorvin> QVModelDB_Gorvin::Open(QVView *view)
     std::unique_ptr<QVModelDB_Gorvin> model(new QVModelDB_Gorvin(view));
     if (!model->OpenDatabase())
         return nullptr;
-    // The rowid by name, so that a row has its key however the table was declared.
-    model->RunQuery(linkName, QStringLiteral("select rowid, * from link"));
+    // The rowid by name, so that a row has its key however the table was declared. A table
+    // that cannot be read ends the program here, rather than show an empty list that invites
+    // new links into a damaged file.
+    if (!model->RunFirstQuery(linkName, QStringLiteral("select rowid, * from link")))
+        return nullptr;
     // An edit under another password would store its text enciphered differently from
     // the rest, and neither password could read the whole again.
     if (!model->ReadsUnderItsKey(linkName)) {

@@ -14,8 +14,8 @@ public:
     // Opens the link database, creating it with its table and sample links on the first
     // start, and selects all links under the name "link", standing on the first. Null
     // after a fatal failure (a write-protected folder or file, a database that cannot be
-    // created or opened, one whose links were stored under another password, the cipher
-    // plug-in missing): the user has been told and the program is quitting with a failure
+    // created, opened or read, one whose links were stored under another password, the
+    // cipher plug-in missing): the user has been told and the program is quitting with a failure
     // code, so the caller builds nothing more and nothing is written.
     static std::unique_ptr<QVModelDB_Gorvin> Open(QVView *view);
 

@@ -1,5 +1,7 @@
 #include "online/checkversionwindow.h"
 
+#include <utility>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,62 @@ QString shortened(const QString &text, qsizetype length)
 QString offeredLink(const QString &link)
 {
     return link.size() <= longestLink ? link : QString();
+}
+
+// Whether the label shows the text whole, wrapped at its words as the label wraps it.
+bool showsWhole(const QLabel &label, const QString &text)
+{
+    const QRect room = label.contentsRect();
+    const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+    return room.contains(label.fontMetrics().boundingRect(room, flags, text));
+}
+
+// The text with `length` characters of the word at [start, end) kept, half from each end,
+// and an ellipsis for the rest; a character made of two code units is never split.
+QString shortenedWord(const QString &text, qsizetype start, qsizetype end, qsizetype length)
+{
+    qsizetype head = start + (length + 1) / 2;
+    qsizetype tail = end - length / 2;
+    if (head > start && text.at(head - 1).isHighSurrogate())
+        --head;
+    if (tail < end && text.at(tail).isLowSurrogate())
+        ++tail;
+    return text.first(head) + QChar(0x2026) + text.sliced(tail);
+}
+
+// Where the text's longest run of characters without a blank begins and ends.
+std::pair<qsizetype, qsizetype> longestWord(const QString &text)
+{
+    std::pair<qsizetype, qsizetype> longest { 0, 0 };
+    for (qsizetype at = 0; at <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char(' '), at);
+        if (end < 0)
+            end = text.size();
+        if (end - at > longest.second - longest.first)
+            longest = { at, end };
+        at = end + 1;
+    }
+    return longest;
+}
+
+// The text as the label can show it whole. A text too long for it, such as a message that
+// quotes a long link, loses characters from the middle of its longest word (the link), as
+// few as it takes, so that how the word begins and ends still shows.
+QString fittedText(const QLabel &label, const QString &text)
+{
+    if (showsWhole(label, text))
+        return text;
+    const auto [start, end] = longestWord(text);
+    qsizetype kept = 0;
+    qsizetype tooLong = end - start;
+    while (tooLong - kept > 1) {
+        const qsizetype middle = (kept + tooLong) / 2;
+        if (showsWhole(label, shortenedWord(text, start, end, middle)))
+            kept = middle;
+        else
+            tooLong = middle;
+    }
+    return shortenedWord(text, start, end, kept);
 }
 
 QFont bold(QFont font)
@@ -163,7 +221,7 @@ void CheckVersionWindow::PushButton1_Action()
 {
     const QString refused = MakerServer::SettingError();
     if (!refused.isEmpty()) {
-        MessageField->setText(refused);
+        showMessage(refused);
         return;
     }
     ProgressIndicator->show();
@@ -181,7 +239,15 @@ void CheckVersionWindow::versionSocket_Finished()
     downloadURLText->setText(offeredLink(versionSocket->DownloadURL(0)));
     OpenDownloadButton->setEnabled(!webLink(downloadURLText->text()).isEmpty());
     OpenInfoPageButton->setEnabled(!webLink(productURLText->text()).isEmpty());
-    MessageField->setText(versionSocket->ErrorMessage());
+    showMessage(versionSocket->ErrorMessage());
+}
+
+// The whole message is the field's help tag when the field shows it shortened.
+void CheckVersionWindow::showMessage(const QString &message)
+{
+    const QString shown = fittedText(*MessageField, message);
+    MessageField->setText(shown);
+    MessageField->setToolTip(shown == message ? QString() : message);
 }
 
 void CheckVersionWindow::OpenDownloadButton_Action()

@@ -40,6 +40,9 @@ private:
     void versionSocket_Finished();
     void OpenDownloadButton_Action();
     void OpenInfoPageButton_Action();
+    // Shows the outcome whole within MessageField, shortening a long word (a link) in its
+    // middle where the field is too small for it.
+    void showMessage(const QString &message);
 
     MacPADVersionCheckSocket *versionSocket;
     QPlainTextEdit *ReleaseNotesField = nullptr;

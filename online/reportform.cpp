@@ -62,5 +62,12 @@ QCoro::Task<ReportForm::Outcome> ReportForm::Post(HTTPSocket &socket, HTTPSocket
     const HttpResult result = co_await socket.post(link, form, TimeoutSeconds, MaxAnswerBytes);
     if (result.error == HttpError::TooLarge)
         co_return Outcome { false, result.message };
-    co_return Outcome { result.ok(), QString() };
+    if (!result.ok())
+        co_return Outcome { false, QString() };
+    // An error page is an answer too, but the server did not take the report.
+    if (result.status < 200 || result.status > 299)
+        co_return Outcome { false,
+            QStringLiteral("The server answered with status %1, not with success.")
+                .arg(result.status) };
+    co_return Outcome { true, QString() };
 }

@@ -40,15 +40,16 @@ public:
         const Client &client, const Bug &bug, const QString &message, const QDateTime &sentAt);
 
     // How a post ended. Not sent without a reason: no connection was made, it broke, or
-    // nothing arrived for TimeoutSeconds. A reason tells a failure that is not the network's.
+    // nothing arrived for TimeoutSeconds. A reason tells a failure that is not the network's,
+    // such as an answer whose status is not a success.
     struct Outcome
     {
         bool sent = false;
         QString reason;
     };
 
-    // Posts the form to the maker's report address; it is sent when the server took it,
-    // whatever its status. The answer is not kept, and one of more than MaxAnswerBytes fails
+    // Posts the form to the maker's report address; it is sent when the server answered
+    // with a 2xx status. The answer is not kept, and one of more than MaxAnswerBytes fails
     // the post; a refused server setting fails it before anything is sent.
     static QCoro::Task<Outcome> Post(HTTPSocket &socket, HTTPSocket::FormFields form);
 

@@ -8,8 +8,10 @@
 #include <QScopeGuard>
 #include <QStringList>
 
+#include "platform/buildfilelock.h"
 #include "platform/databaserecord.h"
 #include "platform/recordset.h"
+#include "platform/regularfile.h"
 #include "platform/sqliteconnection.h"
 
 namespace {
@@ -22,25 +24,6 @@ bool copyDatabase(SqliteConnection &source, SqliteConnection &target)
         return target.FailFromEngine();
     sqlite3_backup_step(backup, -1);
     return sqlite3_backup_finish(backup) == SQLITE_OK ? target.Succeed() : target.FailFromEngine();
-}
-
-// Reserves the name of a file to build beside path. A name that is taken holds a build
-// that was interrupted, or one under way in another process: neither is touched.
-QString reserveBuildName(const QString &path, QString &error)
-{
-    for (int number = 1; number <= 100; ++number) {
-        const QString name = path + QStringLiteral(".creating")
-            + (number == 1 ? QString() : QLatin1Char('-') + QString::number(number));
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
-        if (!QFileInfo::exists(name)) {
-            error = file.errorString();
-            return {};
-        }
-    }
-    error = QStringLiteral("no free name to build the new database under");
-    return {};
 }
 
 // A rename is in the folder's own data; without this a power cut can undo it.
@@ -85,30 +68,34 @@ bool Database::connect(const QString &path, int flags)
 
 bool Database::CreateWhole(const QString &path, const std::function<bool()> &build)
 {
-    QString reason;
-    const QString building = reserveBuildName(path, reason);
-    if (building.isEmpty()) {
+    const BuildFileLock building(path);
+    if (building.FileName().isEmpty()) {
         Close();
-        return myConnection->Fail(SQLITE_CANTOPEN, reason);
+        return myConnection->Fail(SQLITE_CANTOPEN, building.ErrorString());
     }
-    bool renamed = false;
-    const auto removeUnlessRenamed = qScopeGuard([&] {
-        if (renamed)
+    bool placed = false;
+    const auto removeUnlessPlaced = qScopeGuard([&] {
+        if (placed)
             return;
         const int code = ErrorCode();
         const QString message = ErrorMessage();
         Close(); // rolls back, so the engine leaves no journal behind
-        QFile::remove(building);
+        QFile::remove(building.FileName());
         myConnection->Fail(code ? code : SQLITE_ABORT,
             message.isEmpty() ? QStringLiteral("the new database was not filled") : message);
     });
-    if (!Create(building) || !Begin() || !build() || !Commit())
+    if (!Create(building.FileName()) || !Begin() || !build() || !Commit())
         return false;
     Close();
-    QFile file(building);
-    if (!file.rename(path))
-        return myConnection->Fail(SQLITE_CANTOPEN, file.errorString());
-    renamed = true;
+    QString error;
+    const RegularFile::MoveOutcome moved
+        = RegularFile::MoveToFreeName(building.FileName(), path, error);
+    if (moved != RegularFile::MoveOutcome::Moved)
+        return myConnection->Fail(SQLITE_CANTOPEN,
+            moved == RegularFile::MoveOutcome::NameTaken
+                ? QStringLiteral("another file has the database's name: ") + path
+                : error);
+    placed = true;
     syncFolder(path);
     return myConnection->Succeed();
 }
@@ -191,4 +178,10 @@ int Database::ErrorCode() const
 QString Database::ErrorMessage() const
 {
     return myConnection->ErrorMessage();
+}
+
+QStringList Database::CompanionFiles(const QString &path)
+{
+    return { path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
+        path + QStringLiteral("-shm") };
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "platform/object.h"
 
@@ -36,11 +37,12 @@ public:
     // Opens the file, making a new, empty database when it does not exist.
     bool Create(const QString &path);
     // Makes a new database file at path that is never seen half made: it is built under a
-    // name of its own in the same folder ("<path>.creating", numbered when taken), `build`
-    // fills it through this object within one transaction, and only once that is
-    // committed is the file renamed to path. When a file is at path already, or a step
-    // fails or throws, the file built is removed and nothing is at path. The database is
-    // closed when this returns.
+    // name of its own in the same folder (see BuildFileLock), `build` fills it through this
+    // object within one transaction, and only once that is committed is the file renamed
+    // to path. When a file is at path already, or takes that name while this one is built,
+    // or a step fails or throws, the file built is removed and the file at path, if any,
+    // stays as it is (another start may have made it). The database is closed when this
+    // returns.
     bool CreateWhole(const QString &path, const std::function<bool()> &build);
     // Closes the file; a transaction still open is rolled back.
     void Close();
@@ -61,6 +63,9 @@ public:
 
     int ErrorCode() const;
     QString ErrorMessage() const;
+
+    // The files in which the engine keeps unfinished writes to the database file at path.
+    static QStringList CompanionFiles(const QString &path);
 
 private:
     bool connect(const QString &path, int flags);

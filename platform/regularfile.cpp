@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include <fcntl.h>
@@ -162,6 +163,29 @@ bool Copy(const QString &from, const QString &to)
             return false;
     } while (chunk.size() == chunkBytes);
     return copy.commit();
+}
+
+MoveOutcome MoveToFreeName(const QString &from, const QString &to, QString &error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+        RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        result = ::link(source.constData(), target.constData());
+        if (result == 0)
+            ::unlink(source.constData());
+    }
+    if (result == 0)
+        return MoveOutcome::Moved;
+    const int failure = errno;
+    error = qt_error_string(failure);
+    return failure == EEXIST ? MoveOutcome::NameTaken : MoveOutcome::Failed;
+}
+
+QString NumberedName(const QString &base, int number)
+{
+    return number <= 1 ? base : base + QLatin1Char('-') + QString::number(number);
 }
 
 } // namespace RegularFile

@@ -41,4 +41,15 @@ Contents Read(const QString &path, qint64 maximumBytes);
 // regular file (`to` may be missing) or the copy fails, with `to` as it was.
 bool Copy(const QString &from, const QString &to);
 
+enum class MoveOutcome { Moved, NameTaken, Failed };
+// Gives the file at `from` the name `to` in one step, only while no file has that name: a
+// file that has it, or takes it meanwhile, is never replaced nor written to, and nothing is
+// ever copied. Where the file system cannot rename without replacing, a hard link does the
+// same. On failure, error says why.
+MoveOutcome MoveToFreeName(const QString &from, const QString &to, QString &error);
+
+// The names under which files are kept beside one another: the base for the first,
+// "<base>-2", "<base>-3" and so on after it.
+QString NumberedName(const QString &base, int number);
+
 } // namespace RegularFile

@@ -56,6 +56,7 @@ LinkManager::LinkManager()
     makeFields(layout);
     makeCommandButtons(layout);
     makeComment(layout);
+    setTabOrderAsLaidOut();
     resize(contentSize.width(), contentSize.height() + menuBar()->sizeHint().height());
     QueriesListBox_Open();
     connect(myGetButton, &QPushButton::clicked, this,
@@ -172,6 +173,20 @@ void LinkManager::makeComment(WindowLayout &layout)
         = layout.Place<QCheckBox>("CheckBox1", { 551, 13, 80, 20 }, WindowLayout::TopRight);
     offensive->setText(QStringLiteral("Offensive"));
     offensive->hide();
+}
+
+// The controls were made in the layout's order, which mixes the buttons under the list into
+// the fields: Tab would go from the link to "Clone", and a blank typed for the comment would
+// press it. Tab follows the window instead: the fields from the top, "Get...", then the list
+// and its buttons. The list gives Tab up, so it leaves the list instead of stepping through
+// its cells.
+void LinkManager::setTabOrderAsLaidOut()
+{
+    myList->setTabKeyNavigation(false);
+    const QList<QWidget *> order = { myTitleField, myURLField, myCommentField, myGetButton, myList,
+        myAddButton, myDeleteButton, myCloneButton };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 // Binds the fields and buttons to the list and gives it the link database; no row is

@@ -49,6 +49,7 @@ private:
     void makeFields(WindowLayout &layout);
     void makeCommandButtons(WindowLayout &layout);
     void makeComment(WindowLayout &layout);
+    void setTabOrderAsLaidOut();
 
     void QueriesListBox_Open();
     void BevelButton2_Action();

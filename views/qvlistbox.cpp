@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 
 #include "linkstore/qvmodel.h"
 #include "platform/exceptions.h"
@@ -187,15 +188,25 @@ void QVListBox::UpdateAllControls()
     } else {
         myModel->MoveTo(myTableKey, keyValueOf(row));
         for (qsizetype index = 0; index < myClientControls.size(); ++index) {
-            QVSlaveView *slave = myClientControls.at(index);
-            if (!slave)
-                continue;
-            slave->DisableNotifications();
-            slave->ShowValue(QString::fromUtf8(myModel->GetDataForKey(dataKey(index))));
-            slave->EnableNotifications();
+            if (myClientControls.at(index))
+                fillSlave(index);
         }
     }
     showHelpTextWhenEmpty();
+}
+
+// Silenced while it is filled, so that filling never writes back.
+void QVListBox::fillSlave(qsizetype index)
+{
+    QVSlaveView *slave = myClientControls.at(index);
+    slave->DisableNotifications();
+    slave->ShowValue(storedValue(index));
+    slave->EnableNotifications();
+}
+
+QString QVListBox::storedValue(qsizetype index) const
+{
+    return QString::fromUtf8(myModel->GetDataForKey(dataKey(index)));
 }
 
 void QVListBox::enableButtons(bool rowSelected)
@@ -227,8 +238,26 @@ void QVListBox::NotifySlaveChanged(QVSlaveView *control)
     }
     // The record was gone and the model refilled the list: the slaves show what the
     // selected row stands for now, so that a further change goes where it is seen.
-    if (SelectedRow() < 0 || keyValueOf(SelectedRow()) != keyValue)
+    if (SelectedRow() < 0 || keyValueOf(SelectedRow()) != keyValue) {
         UpdateAllControls();
+        return;
+    }
+    for (qsizetype index = 0; index < myClientControls.size(); ++index) {
+        if (myClientControls.at(index) == control && control->CurrentValue() != storedValue(index))
+            showStoredValue(index);
+    }
+}
+
+// A value that the model could not store (it has told why): the slave shows the stored one
+// again, so that nothing on the screen is lost unseen when the program ends. Silencing the
+// slave disables it for a moment, which would move the window's input focus on: it is put
+// back. The window's own, since the message box may have the application's.
+void QVListBox::showStoredValue(qsizetype index)
+{
+    const QPointer<QWidget> focused = window()->focusWidget();
+    fillSlave(index);
+    if (focused)
+        focused->setFocus();
 }
 
 void QVListBox::NotifyModelChanged(QVModel *)

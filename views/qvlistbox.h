@@ -81,6 +81,10 @@ private:
     void showCount();
     void showHelpTextWhenEmpty();
     void enableButtons(bool rowSelected);
+    void fillSlave(qsizetype index);
+    void showStoredValue(qsizetype index);
+    // The value of slave index's data key at the model's current record.
+    QString storedValue(qsizetype index) const;
     QString keyValueOf(int row) const;
     const QString &dataKey(qsizetype index) const;
 

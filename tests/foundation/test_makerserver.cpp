@@ -24,7 +24,7 @@ TEST(ProgramUserAgent, NamesTheProgramAndTheMakersInformationPage)
         EXPECT_TRUE(MakerServer::Address().isEmpty()) << refused;
         EXPECT_TRUE(MakerServer::Link("/emu.php").isEmpty()) << refused;
         EXPECT_EQ(MakerServer::SettingError(),
-            QStringLiteral("HARROWIN_SERVER is not an http or https link with a host: \"%1\"")
+            QStringLiteral("HARROWIN_SERVER is no http or https link: \"%1\"")
                 .arg(QLatin1String(refused)));
         EXPECT_EQ(ProgramUserAgent(),
             "Mozilla/5.0 (compatible; Harrowin/" + AppVersion::ShortVersion().toUtf8() + ")");

@@ -19,6 +19,7 @@
 #include "foundation/xmldictionary.h"
 #include "platform/folderitem.h"
 #include "tests/foundation/describevalue.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/unprivilegedrerun.h"
 
@@ -124,7 +125,42 @@ TEST(QVAppPreferences, StartsWithDefaultsFromAFileItCannotRead)
         EXPECT_EQ(preferences.GetProperty("numberOfWorkers"), Value(std::int32_t { 20 }));
         // What could not be read is kept beside, for whoever wants it back.
         EXPECT_EQ(bytesOf(preferencesPath() + ".bad"), c.content);
+        ASSERT_TRUE(QFile::remove(preferencesPath() + ".bad"));
     }
+}
+
+// A second file that cannot be read is kept beside the first, which stays as it was; and a
+// file once kept is not kept again when the next change finds it still standing there.
+TEST(QVAppPreferences, KeepsEveryFileItCannotReadUnderANameOfItsOwn)
+{
+    const QByteArray first = "numberOfWorkers=10\n";
+    const QByteArray second = "<plist version=\"1.0\"><array/></plist>";
+    writePreferencesFile(first);
+    QVAppPreferences { };
+    writePreferencesFile(second);
+    QVAppPreferences preferences;
+    preferences.SetProperty("probe", "set");
+    EXPECT_EQ(bytesOf(preferencesPath() + ".bad"), first);
+    EXPECT_EQ(bytesOf(preferencesPath() + ".bad-2"), second);
+    EXPECT_EQ(QDir(configFolder()).entryList(QDir::Files),
+        QStringList({ "com.quorvel.Harrowin.plist", "com.quorvel.Harrowin.plist.bad",
+            "com.quorvel.Harrowin.plist.bad-2" }));
+}
+
+// A disk with room for the copy of the unreadable file but not for the new file: the file
+// stays, unread, and each change tries to save again; it is kept once, not at every change.
+TEST(QVAppPreferences, AFileKeptOnceIsNotKeptAgainWhileSavesFail)
+{
+    writePreferencesFile("numberOfWorkers=10\n");
+    {
+        const testsupport::FileSizeLimit limit(100);
+        QVAppPreferences preferences;
+        for (int change = 0; change < 3; ++change)
+            preferences.SetProperty("probe", change);
+    }
+    EXPECT_EQ(QDir(configFolder()).entryList(QDir::Files),
+        QStringList({ "com.quorvel.Harrowin.plist", "com.quorvel.Harrowin.plist.bad" }));
+    EXPECT_EQ(fileBytes(), "numberOfWorkers=10\n");
 }
 
 TEST(QVAppPreferences, KeepsStoredValuesAndUnknownKeysThroughEverySave)

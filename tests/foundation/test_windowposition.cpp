@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTest>
 #include <QWidget>
 
 #include "foundation/qvapppreferences.h"
@@ -117,5 +118,37 @@ TEST(WindowPosition, MovesAPositionWithTheTitleBarOnNoScreenOntoTheScreen)
         window.resize(size);
         QVTools::SetWindowPositionBasedOnPostfix(&window, postfix);
         EXPECT_EQ(window.pos(), c.expected);
+    }
+}
+
+// Left and top are those of the window's inside, below its title bar, both when saved and
+// when restored: a window comes back exactly where it was left, however large its frame, and
+// whether it is restored before it is shown or as it is first shown.
+TEST(WindowPosition, AWindowWithAFrameComesBackWhereItWasLeft)
+{
+    QVGlobals::Init();
+    const QPoint left(401, 320);
+    QWidget moved;
+    moved.resize(300, 200);
+    moved.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&moved));
+    moved.setGeometry(QRect(left, moved.size()));
+    ASSERT_EQ(moved.geometry().topLeft(), left);
+    ASSERT_NE(moved.frameGeometry().topLeft(), left) << "no frame around the window";
+    QVTools::SaveWindowPositionBasedOnPostfix(&moved, postfix);
+    EXPECT_EQ(QVGlobals::GetPreferences()->GetProperty(key).StringValue(), QString("401,320"));
+
+    for (const bool restoredWhenShown : { false, true }) {
+        SCOPED_TRACE(restoredWhenShown ? "restored when shown" : "restored before shown");
+        QWidget restored;
+        restored.resize(300, 200);
+        if (restoredWhenShown)
+            restored.show();
+        QVTools::SetWindowPositionBasedOnPostfix(&restored, postfix);
+        restored.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&restored));
+        EXPECT_EQ(restored.geometry().topLeft(), left);
+        QVTools::SaveWindowPositionBasedOnPostfix(&restored, postfix);
+        EXPECT_EQ(QVGlobals::GetPreferences()->GetProperty(key).StringValue(), QString("401,320"));
     }
 }

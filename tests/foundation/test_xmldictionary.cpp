@@ -1,4 +1,3 @@
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <functional>
@@ -15,8 +14,8 @@
 
 #include "foundation/fuzz/xmldictionaryroundtrip.h"
 #include "foundation/xmldictionary.h"
-#include "platform/filesizelimit.h"
 #include "tests/foundation/describevalue.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/unprivilegedrerun.h"
 
@@ -537,14 +536,10 @@ TEST_F(XMLDictionarySave, FailsIntoAReadOnlyFolder)
 // once the program lets such writes fail rather than end it (as its start-up does).
 TEST_F(XMLDictionarySave, FailsWhenTheDiskIsFull)
 {
-    LetWritesFailAtTheFileSizeLimit();
-    rlimit previous {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = save(*firstStart());
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    const bool saved = [this] {
+        const testsupport::FileSizeLimit limit(100);
+        return save(*firstStart());
+    }();
     EXPECT_FALSE(saved);
     expectOldFileWhole();
 }

@@ -112,6 +112,8 @@ TEST_F(LinkStoreProbe, AStartKilledWhileCreatingTheDatabaseLeavesItToTheNext)
     EXPECT_TRUE(next.output.contains("created a new default database"))
         << next.output.toStdString();
     EXPECT_TRUE(next.output.contains("window built with 11 links")) << next.output.toStdString();
+    // What the killed starts left is gone with them.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "Links.qvHR" });
 }
 
 // Another password would show its links scrambled, and one edit would store a value

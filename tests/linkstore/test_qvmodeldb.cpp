@@ -1,7 +1,10 @@
+#include <dlfcn.h>
+
 #include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "linkstore/encrypttolva.h"
+#include "linkstore/linkstoresettings.h"
 #include "linkstore/qvcrypt.h"
 #include "linkstore/qvmodeldb_gorvin.h"
 #include "platform/database.h"
@@ -23,6 +27,26 @@
 #include "tests/support/recordingprompts.h"
 
 using ::testing::ElementsAre;
+
+namespace {
+
+// Another start that makes the link database at the worst moment for this one: when this one
+// puts the file that it built in place, after any look for a file there and before the rename.
+std::function<void()> theRivalStart;
+
+} // namespace
+
+// Every rename of the process passes here: the rival runs at the first rename of a file built
+// for a database, then the rename goes on as it would have.
+extern "C" int renameat2(
+    int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    using Rename = int (*)(int, const char *, int, const char *, unsigned int);
+    static const auto rename = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
+    if (theRivalStart && QByteArray(from).contains(".creating"))
+        std::exchange(theRivalStart, {})();
+    return rename(fromFolder, from, toFolder, to, flags);
+}
 
 namespace {
 
@@ -187,6 +211,31 @@ TEST_F(LinkDatabase, FirstStartCreatesTheSampleLinksEncipheredAndTheNextAddsNoth
     EXPECT_EQ(model->Count(table), 11);
 }
 
+// Two starts make the database at once. The one that finishes second finds the other's
+// database in place: it opens that one, with the link added there meanwhile, and tells of no
+// creation; from then on both work on the one file.
+TEST_F(LinkDatabase, TwoCreationsAtOnceEndWithTheFirstDatabaseThatBothSee)
+{
+    std::unique_ptr<QVModelDB_Gorvin> rival;
+    theRivalStart = [&] {
+        rival = QVModelDB_Gorvin::Open(nullptr);
+        ASSERT_TRUE(rival);
+        rival->NewRecord(table);
+    };
+    std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
+    ASSERT_FALSE(theRivalStart) << "the rival never started";
+    theRivalStart = {};
+    ASSERT_TRUE(model && rival);
+    EXPECT_THAT(prompts.log, ElementsAre(HasText("created a new default database")));
+    EXPECT_EQ(model->Count(table), 12);
+    EXPECT_EQ(storedCount(), 12);
+
+    model->NewRecord(table);
+    rival->MoveFirst(table);
+    EXPECT_EQ(rival->Count(table), 13);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "Links.qvHR" });
+}
+
 TEST_F(LinkDatabase, WritesOnlyChangedBytesAndAnotherConnectionSeesThemAtOnce)
 {
     std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
@@ -243,7 +292,10 @@ TEST_F(LinkDatabase, AWriteThatFailsIsToldAndNotShown)
         "create trigger refuse before update on link "
         "begin select raise(abort, 'refused'); end");
     model->SetDataForKey(title, "2", "a new title");
-    EXPECT_EQ(prompts.log, QStringList { "MsgBox: SDFK:  refused" });
+    EXPECT_EQ(prompts.log,
+        QStringList { "MsgBox: Your change could not be stored in the link database:\n\n"
+                      "refused\n\n"
+            + path() + "\n\nThe field shows the stored text again." });
     EXPECT_TRUE(view.log.isEmpty());
     EXPECT_EQ(model->GetDataForKey(title), sampleTitle);
     EXPECT_EQ(readStored(path(), "select * from link"), before);
@@ -470,10 +522,62 @@ TEST_F(LinkDatabase, AFileWithoutTheLinkTableIsKeptAsideAndTheDatabaseMadeAnew)
     }
 }
 
-// Values of 8 bytes or more read as text only under their password.
+// A link table whose first page is overwritten cannot be read. That is told as it is, with the
+// file and the engine's reason, and the program ends before a list shows an empty store that
+// invites new links into the damaged file, which stays as it was.
+TEST_F(LinkDatabase, ADamagedLinkTableIsToldAndTheFileLeftAsItIs)
+{
+    openFresh();
+    const qint64 page = readStored(path(), "select rootpage from sqlite_master where name = 'link'")
+                            .at(0)
+                            .at(0)
+                            .toLongLong();
+    const qint64 pageSize = readStored(path(), "pragma page_size").at(0).at(0).toLongLong();
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize));
+    ASSERT_EQ(file.write(QByteArray(pageSize, '\x5a')), pageSize);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    EXPECT_FALSE(QVModelDB_Gorvin::Open(&view));
+    EXPECT_THAT(prompts.log,
+        ElementsAre("MsgBox: The link database is damaged and cannot be read.\n\n" + path()
+                + "\n\ndatabase disk image is malformed\n\nNothing has been changed in the "
+                  "file. Please put a copy of it that you kept in its place, or move it "
+                  "elsewhere so that the next start makes a new database.\n\nThe application "
+                  "will quit now.",
+            "Quit: 1"));
+    EXPECT_TRUE(view.log.isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+}
+
+// Every link stored anew as texts of Latin-1 (not UTF-8) under the password in use.
+void storeLatin1Links(const QString &file)
+{
+    QVCrypt crypt;
+    crypt.Init(LinkStoreSettings::Password());
+    Database database;
+    ASSERT_TRUE(database.Open(file));
+    for (int rowid = 1; rowid <= 11; ++rowid) {
+        const QByteArray number = QByteArray::number(rowid);
+        ASSERT_TRUE(database.Execute("update link set title = ?, url = ?, comment = ? where rowid = ?",
+            { crypt.Encode("Caf\xe9 pictures " + number),
+                crypt.Encode("http://example.com/caf\xe9/" + number + "/%3d.jpg"),
+                crypt.Encode("Cr\xe8me br\xfbl\xe9" "e, pr\xea" "te \xe0 servir"), number }))
+            << database.ErrorMessage().toStdString();
+    }
+}
+
+// Under another password the values decipher to bytes that no text holds, in any encoding;
+// under the right one they are text, UTF-8 or not, and show as stored. A refused database is
+// left as it was.
 TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
 {
     const QString refused = "MsgBox: The link database does not match the password.\n\n";
+    const auto anotherPassword = [] { qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password"); };
     struct Case
     {
         const char *what;
@@ -481,26 +585,31 @@ TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
         bool opens;
     };
     const Case cases[] = {
-        { "the links of another password",
-            [](const QString &) { qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password"); },
-            false },
+        { "the links of another password", [&](const QString &) { anotherPassword(); }, false },
         { "one damaged value under the right one",
             [](const QString &file) {
                 executeOn(file, "update link set title = x'ff00ff00ff00ff00ff' where rowid = 4");
             },
             true },
         { "only values too short to tell",
-            [](const QString &file) {
+            [&](const QString &file) {
                 executeOn(file, "update link set title = 'short', url = 'x' ");
-                qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password");
+                anotherPassword();
             },
             true },
         { "no links",
-            [](const QString &file) {
+            [&](const QString &file) {
                 executeOn(file, "delete from link");
-                qputenv("HARROWIN_LINKSTORE_PASSWORD", "another password");
+                anotherPassword();
             },
             true },
+        { "texts of Latin-1 under the right one", storeLatin1Links, true },
+        { "texts of Latin-1 under another",
+            [&](const QString &file) {
+                storeLatin1Links(file);
+                anotherPassword();
+            },
+            false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,13 +619,20 @@ TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
         const QString file = databaseFolder.filePath("Links.qvHR");
         openFresh();
         c.change(file);
+        const Rows stored = readStored(file, "select * from link");
         prompts.log.clear();
         std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
         EXPECT_EQ(bool(model), c.opens);
-        if (c.opens)
-            EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
-        else
+        EXPECT_EQ(readStored(file, "select * from link"), stored);
+        if (!c.opens) {
             EXPECT_THAT(prompts.log, ElementsAre(HasText(refused + file), "Quit: 1"));
+            continue;
+        }
+        EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
+        if (QByteArray(c.what).contains("Latin-1")) {
+            model->MoveTo(table, "1");
+            EXPECT_EQ(model->GetDataForKey(title), "Caf\xe9 pictures 1");
+        }
     }
     qunsetenv("HARROWIN_LINKSTORE_PASSWORD");
 }

@@ -37,6 +37,18 @@ protected:
         return found;
     }
     QString message() { return control<QLabel>("MessageField")->text(); }
+    // Whether the message field shows its text whole: wrapped as the field wraps it, the
+    // text takes no more room than the field has.
+    void expectMessageWhole()
+    {
+        const auto *field = control<QLabel>("MessageField");
+        const int flags = int(field->alignment()) | (field->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed
+            = field->fontMetrics().boundingRect(field->contentsRect(), flags, field->text());
+        EXPECT_TRUE(field->contentsRect().contains(needed))
+            << needed.width() << "x" << needed.height() << " in " << field->width() << "x"
+            << field->height();
+    }
     // Presses "Check" and waits until the window shows an outcome other than the one before.
     void checkAndWait()
     {
@@ -166,9 +178,12 @@ TEST_F(CheckVersionWindowTest, ARefusedServerSettingIsToldAndNothingIsSent)
 {
     qputenv("HARROWIN_SERVER", "127.0.0.1:" + QByteArray::number(server.port()));
     QTest::mouseClick(control<QPushButton>("PushButton1"), Qt::LeftButton);
-    EXPECT_EQ(message(),
-        "HARROWIN_SERVER is not an http or https link with a host: \"127.0.0.1:"
+    EXPECT_TRUE(message().startsWith("HARROWIN_SERVER is no http or https link: \"127."))
+        << message().toStdString();
+    EXPECT_EQ(control<QLabel>("MessageField")->toolTip(),
+        "HARROWIN_SERVER is no http or https link: \"127.0.0.1:"
             + QString::number(server.port()) + "\"");
+    expectMessageWhole();
     EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
     QTest::qWait(100);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -224,11 +239,25 @@ TEST_F(CheckVersionWindowTest, EveryMessageFitsItsFieldBesideTheInstalledVersion
         server.route(listPath).status(c.status).body(c.body);
         checkAndWait();
         EXPECT_EQ(message(), c.message);
-        const int flags = int(field->alignment()) | (field->wordWrap() ? Qt::TextWordWrap : 0);
-        const QRect needed
-            = field->fontMetrics().boundingRect(field->contentsRect(), flags, field->text());
-        EXPECT_TRUE(field->contentsRect().contains(needed))
-            << needed.width() << "x" << needed.height() << " in " << field->width() << "x"
-            << field->height();
+        expectMessageWhole();
     }
+}
+
+// A refused server setting shows whole in the field as well: the message wraps, and a link too
+// long for the field loses characters from its middle, so that how it begins and ends shows.
+// The whole message is the field's help tag.
+TEST_F(CheckVersionWindowTest, ARefusedServerSettingShowsWholeWithALongLinkShortened)
+{
+    const QString link = "ftp://downloads.maker.example/pub/harrowin/releases/latest/versions.plist";
+    const QString refused
+        = "HARROWIN_SERVER is no http or https link: \"" + link + "\"";
+    qputenv("HARROWIN_SERVER", link.toUtf8());
+    QTest::mouseClick(control<QPushButton>("PushButton1"), Qt::LeftButton);
+    expectMessageWhole();
+    EXPECT_TRUE(message().startsWith("HARROWIN_SERVER is no http or https link: "
+                                     "\"ftp://"))
+        << message().toStdString();
+    EXPECT_TRUE(message().endsWith("plist\"")) << message().toStdString();
+    EXPECT_TRUE(message().contains(QChar(0x2026))) << message().toStdString();
+    EXPECT_EQ(control<QLabel>("MessageField")->toolTip(), refused);
 }

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -162,9 +163,9 @@ TEST_F(ReportWindowTest, FeedbackPostsItsElevenFieldsEncodedAndThanks)
     delete window;
 }
 
-TEST_F(ReportWindowTest, EmptyFieldsArePostedAndAnyAnswerCountsAsSent)
+TEST_F(ReportWindowTest, EmptyFieldsArePostedAsTheyAre)
 {
-    server.route("/emu.php").status(404);
+    server.route("/emu.php").body("ok");
     SendFeedback *window = SendFeedback::Get();
     window->show();
     sendAndWait(window);
@@ -182,18 +183,60 @@ TEST_F(ReportWindowTest, EmptyFieldsArePostedAndAnyAnswerCountsAsSent)
     delete window;
 }
 
-TEST_F(ReportWindowTest, AReportThatDoesNotArriveSaysSoAndKeepsTheWindow)
+// Only a success status means that the server took the report. Whatever the answer, the form
+// went out once, and the window stays open with the message for another try.
+TEST_F(ReportWindowTest, OnlyASuccessStatusCountsAsSent)
 {
-    server.route("/emu.php").closeAtOnce();
+    struct Case
+    {
+        const char *answer;
+        std::function<void(TestHttpServer::Response &)> answerWith;
+        QString told;
+    };
+    const auto status = [](int code) {
+        return [code](TestHttpServer::Response &response) { response.status(code).body("x"); };
+    };
+    const auto notSentWith = [](int code) {
+        return "MsgBox: Message not sent.\n\nThe server answered with status "
+            + QString::number(code) + ", not with success.";
+    };
+    const Case cases[] = {
+        { "200", status(200), thanks },
+        { "204", [](TestHttpServer::Response &response) { response.status(204); }, thanks },
+        { "404", status(404), notSentWith(404) },
+        { "500", status(500), notSentWith(500) },
+        { "501", status(501), notSentWith(501) },
+        { "a hang-up after the form",
+            [](TestHttpServer::Response &response) { response.closeAtOnce(); }, notSent },
+    };
     SendFeedback *window = SendFeedback::Get();
     window->show();
     control<QPlainTextEdit>(window, "MessageField")->setPlainText("Still here?");
-    sendAndWait(window); // the server hangs up without an answer
-    QTest::qWait(300); // room for a second copy of the report, which must not come
-    EXPECT_EQ(server.requests().size(), 1); // it may have arrived: it is not sent again
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        server.route("/emu.php") = TestHttpServer::Response();
+        c.answerWith(server.route("/emu.php"));
+        const qsizetype before = server.requests().size();
+        prompts.log.clear();
+        sendAndWait(window);
+        QTest::qWait(100); // room for a second copy of the form, which must not come
+        EXPECT_EQ(prompts.log, QStringList { c.told });
+        EXPECT_EQ(server.requests().size(), before + 1);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(control<QPushButton>(window, "PushButton1")->isEnabled());
+        EXPECT_EQ(control<QPlainTextEdit>(window, "MessageField")->toPlainText(), "Still here?");
+    }
+    delete window;
+}
+
+TEST_F(ReportWindowTest, AServerThatIsGoneSaysSoAndKeepsTheWindow)
+{
     qputenv("HARROWIN_SERVER", goneServer().toEncoded());
+    SendFeedback *window = SendFeedback::Get();
+    window->show();
+    control<QPlainTextEdit>(window, "MessageField")->setPlainText("Still here?");
     sendAndWait(window); // nobody listens
-    EXPECT_EQ(prompts.log, QStringList({ notSent, notSent }));
+    EXPECT_EQ(prompts.log, QStringList({ notSent }));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(control<QPlainTextEdit>(window, "MessageField")->toPlainText(), "Still here?");
     delete window;
@@ -212,8 +255,8 @@ TEST_F(ReportWindowTest, AnEndlessAnswerOrARefusedServerSaysWhy)
 
     EXPECT_EQ(prompts.log,
         QStringList({ "MsgBox: Message not sent.\n\nThe answer is larger than 1 MB",
-            "MsgBox: Message not sent.\n\nHARROWIN_SERVER is not an http or https link with a "
-            "host: \"127.0.0.1:"
+            "MsgBox: Message not sent.\n\nHARROWIN_SERVER is no http or https link: "
+            "\"127.0.0.1:"
                 + QString::number(server.port()) + "\"" }));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(control<QPushButton>(window, "PushButton1")->isEnabled());

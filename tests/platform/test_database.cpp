@@ -1,5 +1,6 @@
 // The SQL layer against real database files in a temporary folder.
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
@@ -10,9 +11,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "platform/buildfilelock.h"
 #include "platform/database.h"
 #include "platform/databaserecord.h"
 #include "platform/recordset.h"
+#include "platform/regularfile.h"
 #include "tests/support/unprivilegedrerun.h"
 
 void PrintTo(const QByteArray &bytes, std::ostream *out)
@@ -638,6 +641,36 @@ TEST_F(DatabaseTest, CreateWholeShowsTheFileOnlyOnceItIsComplete)
     EXPECT_EQ(building.ErrorCode(), SQLITE_CANTOPEN);
     EXPECT_EQ(titles(reading), QList<QByteArray>({ "a" }));
     EXPECT_EQ(files(), before + QStringList { "New.db" });
+}
+
+// What builds that are no longer running left beside the database goes at the next build,
+// however much of it there is; a build under way holds its name by a lock and keeps it.
+TEST_F(DatabaseTest, ABuildRemovesTheLeftoversOfBuildsThatAreNoLongerRunning)
+{
+    const QString target = path("New.db");
+    const QString base = target + ".creating";
+    const auto files = [this] { return QDir(dir.path()).entryList({ "New.db*" }, QDir::Files); };
+    const auto leave = [](const QString &name) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("left by a start that was killed");
+    };
+    auto underWay = std::make_unique<BuildFileLock>(target);
+    ASSERT_EQ(underWay->FileName(), base) << underWay->ErrorString().toStdString();
+    for (int number = 2; number <= 151; ++number)
+        leave(RegularFile::NumberedName(base, number));
+    leave(base + "-3-journal");
+
+    Database building;
+    EXPECT_TRUE(building.CreateWhole(target, [&] { return building.Execute(createLinkTable); }))
+        << text(building);
+    EXPECT_EQ(files(), QStringList({ "New.db", "New.db.creating" }));
+
+    // Once that build has ended, what it left goes with the next build, which finds the
+    // database in place and leaves it as it is.
+    underWay.reset();
+    EXPECT_FALSE(building.CreateWhole(target, [&] { return building.Execute(createLinkTable); }));
+    EXPECT_EQ(files(), QStringList({ "New.db" }));
 }
 
 TEST_F(DatabaseTest, BackupCopiesTheDatabase)

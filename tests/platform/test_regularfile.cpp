@@ -101,3 +101,22 @@ TEST_F(RegularFileTest, CopiesARegularFileOnlyAndOnlyOntoOneOrNothing)
     EXPECT_FALSE(RegularFile::Copy(path("missing"), path("copy")));
     EXPECT_EQ(RegularFile::Read(path("copy"), large.size()).bytes, large);
 }
+
+// A name that is taken stays with its file; the file to move keeps its own name.
+TEST_F(RegularFileTest, MovesOnlyToANameThatNoFileHas)
+{
+    write("new", "new");
+    write("taken", "taken");
+    QString error;
+    EXPECT_EQ(RegularFile::MoveToFreeName(path("new"), path("taken"), error),
+        RegularFile::MoveOutcome::NameTaken);
+    EXPECT_EQ(RegularFile::Read(path("taken"), 100).bytes, "taken");
+    EXPECT_EQ(RegularFile::Read(path("new"), 100).bytes, "new");
+    EXPECT_EQ(RegularFile::MoveToFreeName(path("new"), path("free"), error),
+        RegularFile::MoveOutcome::Moved);
+    EXPECT_EQ(RegularFile::Read(path("free"), 100).bytes, "new");
+    EXPECT_FALSE(QFile::exists(path("new")));
+    EXPECT_EQ(RegularFile::MoveToFreeName(path("new"), path("other"), error),
+        RegularFile::MoveOutcome::Failed);
+    EXPECT_FALSE(error.isEmpty());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -188,6 +189,74 @@ TEST_F(LinkManagerWindow, TypingWritesEachKeystrokeToTheDatabase)
     EXPECT_EQ(storedLinks().at(3).at(0), sample(3, "title"));
 }
 
+// Tab goes as the window reads: the fields from the top, "Get...", then the list and the
+// buttons under it. Tabbing from the link to the comment and typing there stores the comment
+// and presses no button on the way.
+TEST_F(LinkManagerWindow, TabFollowsTheLayoutFromTheFieldsToTheListAndItsButtons)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list->selectRow(2);
+    title->setFocus();
+    QStringList chain { QApplication::focusWidget()->objectName() };
+    for (int step = 0; step < 8; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(chain,
+        QStringList({ "LinkTitleField", "LinkURLField", "LinkCommentField", "BevelButton2",
+            "QueriesListBox", "AddInvButton", "DeleteInvButton", "CloneButton",
+            "LinkTitleField" }));
+
+    url->setFocus();
+    QTest::keyClick(url, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "my comment");
+    EXPECT_EQ(comment->text(), "my comment");
+    EXPECT_EQ(storedLinks().size(), 11);
+    EXPECT_EQ(storedLinks().at(2).at(2), "my comment");
+}
+
+// A keystroke that cannot be stored (here refused by the database, as a full disk refuses it)
+// is told in words, and the field, with the input still in it, shows the stored text again:
+// what the window shows is what the file holds. Once writes work again, typing goes on.
+TEST_F(LinkManagerWindow, AChangeThatCannotBeStoredIsToldAndTheFieldShowsTheStoredText)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list->selectRow(2);
+    title->setFocus();
+    prompts.log.clear();
+    const auto refuseWrites = [this](const char *sql) {
+        Database database;
+        ASSERT_TRUE(database.Open(databasePath()) && database.Execute(sql));
+    };
+    refuseWrites("create trigger refuse before update on link "
+                 "begin select raise(abort, 'database or disk is full'); end");
+    // The message box takes the input while it is open, and the window gets it back later.
+    prompts.onMsgBox = [](const QString &) {
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+    };
+    QTest::keyClick(title, 'X');
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(prompts.log,
+        QStringList { "MsgBox: Your change could not be stored in the link database:\n\n"
+                      "database or disk is full\n\n"
+            + databasePath() + "\n\nThe field shows the stored text again." });
+    EXPECT_EQ(title->text(), sample(2, "title"));
+    EXPECT_EQ(list->item(2, 0)->text(), sample(2, "title"));
+    EXPECT_EQ(storedLinks().at(2).at(0), sample(2, "title"));
+    EXPECT_EQ(QApplication::focusWidget(), title);
+
+    refuseWrites("drop trigger refuse");
+    QTest::keyClick(title, 'Y');
+    EXPECT_EQ(storedLinks().at(2).at(0), sample(2, "title") + "Y");
+    EXPECT_EQ(title->text(), sample(2, "title") + "Y");
+}
+
 // "-" right after "+" deletes the selected link, which the fields still show, not the new one.
 TEST_F(LinkManagerWindow, DeleteRightAfterAddDeletesTheSelectedLink)
 {
@@ -318,9 +387,9 @@ TEST_F(LinkManagerWindow, RestoresAndSavesItsPosition)
     QVAppPreferences *preferences = QVGlobals::GetPreferences();
     preferences->SetProperty("winPrefixsallowManager", QStringLiteral("37,412"));
     open();
-    EXPECT_EQ(window->pos(), QPoint(37, 412));
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(37, 412));
 
-    window->move(120, 84);
+    window->setGeometry(QRect(QPoint(120, 84), window->size()));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return preferences->GetProperty("winPrefixsallowManager").StringValue() == "120,84";
     }));
