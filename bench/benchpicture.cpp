@@ -1,12 +1,14 @@
 // harrowin-bench-picture BYTES FILE
-// harrowin-bench-picture WIDTHxHEIGHT FILE
+// harrowin-bench-picture WIDTHxHEIGHT[p] FILE
 //
 // Writes a JPEG picture to FILE. Given BYTES: about that many bytes (within a few per
 // cent), a colour gradient with grain. Given a pixel size: a picture of that size with
 // the soft shapes, fine texture and light grain of a photograph, so that it compresses about
-// as a camera's photo does (some 3 MB for 4000x3000).
+// as a camera's photo does (some 3 MB for 4000x3000); with "p" after the size, a progressive
+// JPEG with full colour resolution (4:4:4), whose decoder holds every coefficient.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include <QBuffer>
@@ -14,6 +16,8 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -44,8 +48,39 @@ QByteArray gradient(const QSize &size)
     return jpeg(picture);
 }
 
+// Written with the JPEG library, since Qt's writer halves the colour resolution.
+QByteArray progressiveFullColour(const QImage &picture)
+{
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *bytes = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&info, &bytes, &length);
+    info.image_width = JDIMENSION(picture.width());
+    info.image_height = JDIMENSION(picture.height());
+    info.input_components = 4;
+    info.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    for (int c = 0; c < info.num_components; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uchar *>(picture.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray encoded(reinterpret_cast<const char *>(bytes), qsizetype(length));
+    std::free(bytes);
+    return encoded;
+}
+
 // Soft light and shade over the whole frame, a texture a few pixels fine, and grain.
-QByteArray photo(const QSize &size)
+QImage photo(const QSize &size)
 {
     QImage picture(size, QImage::Format_RGB32);
     std::mt19937 random(7);
@@ -63,7 +98,7 @@ QByteArray photo(const QSize &size)
             line[x] = qRgb(channel(130), channel(115), channel(95));
         }
     }
-    return jpeg(picture);
+    return picture;
 }
 
 // The size grows with the area, so each round scales both sides by the root of the miss.
@@ -87,10 +122,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString what = app.arguments().value(1);
     const QRegularExpressionMatch pixels
-        = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(what);
+        = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)(p?)$")).match(what);
     const qint64 target = what.toLongLong();
     if (app.arguments().size() != 3 || (!pixels.hasMatch() && target < 1000)) {
-        std::fputs("usage: harrowin-bench-picture BYTES|WIDTHxHEIGHT FILE (BYTES at least 1000)\n",
+        std::fputs("usage: harrowin-bench-picture BYTES|WIDTHxHEIGHT[p] FILE (BYTES at least 1000)\n",
             stderr);
         return 2;
     }
@@ -100,7 +135,8 @@ int main(int argc, char **argv)
         size = QSize(pixels.captured(1).toInt(), pixels.captured(2).toInt());
         if (size.isEmpty())
             return 2;
-        encoded = photo(size);
+        const QImage picture = photo(size);
+        encoded = pixels.captured(3).isEmpty() ? jpeg(picture) : progressiveFullColour(picture);
     } else {
         encoded = ofBytes(target, size);
     }
