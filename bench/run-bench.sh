@@ -16,8 +16,9 @@
 # runs, and for Harrowin its peak memory and the longest wait of its event loop.
 #
 # HARROWIN_BENCH_WINDOW=1 runs only the window, =0 only the engine (default: both).
-# HARROWIN_BENCH_BIN=path runs that harrowin-bench instead of building one (an older build,
-# for a before and after table). HARROWIN_BENCH_PROBES=1 adds the event-loop probes: a slide
+# HARROWIN_BENCH_BIN=path runs that harrowin-bench instead of building one.
+# HARROWIN_BENCH_BEFORE=path adds an older build of harrowin-bench to the same interleaved
+# runs, as the tools "before" and "before-window", for a table of before and after. HARROWIN_BENCH_PROBES=1 adds the event-loop probes: a slide
 # show stepped through the downloaded pictures, and the first seconds of a 1,000,000-link
 # pattern. HARROWIN_BENCH_CRAWL=0 leaves out the crawler rows.
 # Installs what is missing (with sudo when not root); builds into $HARROWIN_BENCH_BUILD
@@ -135,6 +136,12 @@ run_harrowin() {
 run_window() {
   "$bench_bin" --window "$pattern" "$work/out" "$workers"
 }
+run_before() {
+  "$HARROWIN_BENCH_BEFORE" "$pattern" "$work/out" "$workers"
+}
+run_before-window() {
+  "$HARROWIN_BENCH_BEFORE" --window "$pattern" "$work/out" "$workers"
+}
 run_curl() { curl -s -S -Z --parallel-max "$workers" -o "$work/out/p#1.jpg" "$server/p[$first-$last].jpg"; }
 run_wget() {
   seq -f "$server/p%0${width}g.jpg" 0 $((count - 1)) |
@@ -142,10 +149,17 @@ run_wget() {
 }
 
 case ${HARROWIN_BENCH_WINDOW:-both} in
-  1) tools=(window curl wget) ;;
-  0) tools=(harrowin curl wget) ;;
-  *) tools=(harrowin window curl wget) ;;
+  1) harrowin=(window) ;;
+  0) harrowin=(harrowin) ;;
+  *) harrowin=(harrowin window) ;;
 esac
+tools=("${harrowin[@]}")
+if [ -n "${HARROWIN_BENCH_BEFORE:-}" ]; then
+  for tool in "${harrowin[@]}"; do
+    [ "$tool" = harrowin ] && tools+=(before) || tools+=(before-window)
+  done
+fi
+tools+=(curl wget)
 declare -A times peak wait
 for tool in "${tools[@]}"; do peak[$tool]=0; wait[$tool]=-1; done
 # Each run starts with the next tool, so that no tool always follows the same one.
@@ -163,16 +177,16 @@ done
 sorted() { tr ' ' '\n' <<<"${times[$1]}" | grep . | sort -g; }
 c=$(sorted curl | median)
 echo "$count pictures of $(stat -c %s "$work/picture.jpg") bytes ($pixels pixels), $workers at a time, $runs interleaved runs"
-printf '%-9s %9s %21s %8s %12s %16s\n' tool median "fastest - slowest" "/ curl" "peak memory" "longest wait"
+printf '%-13s %9s %21s %8s %12s %16s\n' tool median "fastest - slowest" "/ curl" "peak memory" "longest wait"
 for tool in "${tools[@]}"; do
   m=$(sorted "$tool" | median)
   memory=""
   pause=""
-  case $tool in harrowin | window)
+  case $tool in harrowin | window | before | before-window)
     memory=$(awk -v k="${peak[$tool]}" 'BEGIN { printf "%.1f MB", k / 1024 }')
     [ "${wait[$tool]}" -ge 0 ] && pause="${wait[$tool]} ms"
   esac
-  printf '%-9s %7.3f s %9.3f - %7.3f s %8.2f %12s %16s\n' "$tool" "$m" \
+  printf '%-13s %7.3f s %9.3f - %7.3f s %8.2f %12s %16s\n' "$tool" "$m" \
     "$(sorted "$tool" | head -1)" "$(sorted "$tool" | tail -1)" \
     "$(awk -v a="$m" -v b="$c" 'BEGIN { print a / b }')" "$memory" "$pause"
 done
