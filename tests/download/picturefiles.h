@@ -48,8 +48,11 @@ inline QByteArray garbledJpeg()
     return sound.left(scan + scanHeader) + garbage;
 }
 
-// A print shop's JPEG: four channels, written with the JPEG library since Qt writes none.
-inline QByteArray cmykJpeg(QSize size, QColor colour)
+// A JPEG written with the JPEG library: configure sets what jpeg_set_defaults leaves as wanted,
+// and row(y) gives each row's samples.
+template <typename Configure, typename Row>
+QByteArray libraryJpeg(QSize size, int components, J_COLOR_SPACE space, Configure configure,
+    Row row)
 {
     jpeg_compress_struct info {};
     jpeg_error_mgr errors {};
@@ -60,18 +63,13 @@ inline QByteArray cmykJpeg(QSize size, QColor colour)
     jpeg_mem_dest(&info, &bytes, &length);
     info.image_width = JDIMENSION(size.width());
     info.image_height = JDIMENSION(size.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    const QColor cmyk = colour.toCmyk();
-    const char pixel[] = { char(cmyk.cyan()), char(cmyk.magenta()), char(cmyk.yellow()),
-        char(cmyk.black()) };
-    QByteArray row;
-    for (int x = 0; x < size.width(); ++x)
-        row.append(pixel, sizeof pixel);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
+        JSAMPROW line = row(int(info.next_scanline));
         jpeg_write_scanlines(&info, &line, 1);
     }
     jpeg_finish_compress(&info);
@@ -79,6 +77,20 @@ inline QByteArray cmykJpeg(QSize size, QColor colour)
     const QByteArray jpeg(reinterpret_cast<const char *>(bytes), qsizetype(length));
     std::free(bytes);
     return jpeg;
+}
+
+// A print shop's JPEG: four channels, written with the JPEG library since Qt writes none.
+inline QByteArray cmykJpeg(QSize size, QColor colour)
+{
+    const QColor cmyk = colour.toCmyk();
+    const char pixel[] = { char(cmyk.cyan()), char(cmyk.magenta()), char(cmyk.yellow()),
+        char(cmyk.black()) };
+    QByteArray row;
+    for (int x = 0; x < size.width(); ++x)
+        row.append(pixel, sizeof pixel);
+    return libraryJpeg(
+        size, 4, JCS_CMYK, [](jpeg_compress_struct &) {},
+        [&row](int) { return reinterpret_cast<JSAMPROW>(row.data()); });
 }
 
 // Writes PNG rows with libpng, so that no picture of the whole size is ever held.
