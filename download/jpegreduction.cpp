@@ -1,5 +1,6 @@
 #include "download/jpegreduction.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h names FILE without declaring it
 #include <cstring>
@@ -11,7 +12,9 @@
 #include <jpeglib.h>
 
 #include "download/decodecontrol.h"
+#include "download/jpegscanpreview.h"
 #include "download/picturedecoder.h"
+#include "download/prefixeddevice.h"
 
 namespace {
 
@@ -123,7 +126,7 @@ void monitor(j_common_ptr common)
     }
 }
 
-enum class Decoded { Picture, Broken, Cancelled, OverBudget, LeftToQt };
+enum class Decoded { Picture, Broken, Cancelled, FromFirstScans, LeftToQt };
 
 struct Decode
 {
@@ -134,6 +137,7 @@ struct Decode
     MemoryBudget::Share share;
     QImage picture;
     QSize fitted;
+    qint64 previewBytes = 0; // of a preview from the first scans
 };
 
 // What the decode holds at its peak: the reduced picture, its fitted copy, the library's
@@ -151,6 +155,15 @@ qint64 decodeBytes(j_decompress_ptr info, QSize fitted)
         }
     }
     return bytes;
+}
+
+// What a preview from the first scans holds: the preview, and for each channel sums and
+// values on a grid no finer than the preview and no finer than the channel's blocks.
+qint64 previewBytes(j_decompress_ptr info, QSize fitted)
+{
+    const qint64 pixels = qint64(fitted.width()) * fitted.height();
+    const qint64 blocks = qint64(info->image_width / 8 + 1) * (info->image_height / 8 + 1);
+    return pixels * 4 + std::min(pixels, blocks) * info->num_components * 16 + libraryBytes;
 }
 
 // Sets the reduction: the smallest eighth that covers the fitted size.
@@ -198,9 +211,14 @@ Decoded decode(Decode &d, QSize bound, const DecodeControl &control)
     if (d.fitted.isEmpty())
         return Decoded::Broken;
     reduce(&info, d.fitted);
+    // Reduced by an eighth, a block is shown by its average alone, which the first scans
+    // of a picture of several scans hold: the rest of its coefficients need not be kept.
+    d.previewBytes = previewBytes(&info, d.fitted);
+    if (jpeg_has_multiple_scans(&info) && info.scale_num == 1)
+        return Decoded::FromFirstScans;
     const qint64 bytes = decodeBytes(&info, d.fitted);
     if (bytes > control.BudgetBytes())
-        return Decoded::OverBudget;
+        return Decoded::FromFirstScans;
     d.share = control.Take(bytes);
     if (!d.share)
         return Decoded::Cancelled;
@@ -213,6 +231,33 @@ Decoded decode(Decode &d, QSize bound, const DecodeControl &control)
     jpeg_start_decompress(&info);
     readRows(d);
     return Decoded::Picture;
+}
+
+DecodedPicture cancelled()
+{
+    return { DecodedPicture::Kind::Cancelled, {}, {}, {} };
+}
+
+// The file read again from its start, for a preview from the DC values of its first scans;
+// a preview that the budget cannot hold either leaves the picture described.
+DecodedPicture fromFirstScans(QByteArray taken, QIODevice &rest, QSize bound, qint64 bytes,
+    const DecodeControl &control)
+{
+    MemoryBudget::Share share;
+    if (bytes > control.BudgetBytes())
+        bound = {};
+    else if (!(share = control.Take(bytes)))
+        return cancelled();
+    PrefixedDevice file(std::move(taken), rest);
+    JpegScanPreview::Result read
+        = JpegScanPreview::Read(file, bound, [&control] { return control.ShouldStop(); });
+    if (control.Cancelled())
+        return cancelled();
+    if (read.verdict == JpegScanPreview::Verdict::Broken)
+        return {};
+    if (read.preview.isNull())
+        return { DecodedPicture::Kind::Described, {}, read.size, "jpeg" };
+    return { DecodedPicture::Kind::Picture, std::move(read.preview), read.size, "jpeg" };
 }
 
 DecodedPicture pictureOf(Decode &d)
@@ -249,7 +294,6 @@ std::optional<DecodedPicture> JpegReduction::Read(
     d.source.resync_to_restart = jpeg_resync_to_restart;
     d.source.term_source = endSource;
     const Decoded decoded = decode(d, bound, control);
-    const QSize size(int(d.info.image_width), int(d.info.image_height));
     jpeg_destroy_decompress(&d.info);
     switch (decoded) {
     case Decoded::LeftToQt:
@@ -257,9 +301,9 @@ std::optional<DecodedPicture> JpegReduction::Read(
     case Decoded::Broken:
         return DecodedPicture {};
     case Decoded::Cancelled:
-        return DecodedPicture { DecodedPicture::Kind::Cancelled, {}, {}, {} };
-    case Decoded::OverBudget:
-        return DecodedPicture { DecodedPicture::Kind::Described, {}, size, "jpeg" };
+        return cancelled();
+    case Decoded::FromFirstScans:
+        return fromFirstScans(std::move(d.source.taken), device, bound, d.previewBytes, control);
     case Decoded::Picture:
         break;
     }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr qint64 megabyte = 1024 * 1024;
 // Most of Qt's readers make the whole picture, up to eight bytes a pixel, or four and a
 // buffer of the format's own as large, before it is cut or scaled.
 constexpr qint64 readerBytesPerPixel = 8;
@@ -150,8 +149,6 @@ DecodedPicture PictureDecoder::read(
     const MemoryBudget::Share share = control.Take(bytes);
     if (!share)
         return cancelled();
-    // The picture that Qt's reader makes stays within what was taken.
-    reader.setAllocationLimit(int(bytes / megabyte + 1));
     QImage picture = reader.read();
     if (picture.isNull())
         return unread(control, full, format);

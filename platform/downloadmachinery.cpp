@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 
+#include <QImageReader>
 #include <QThread>
 #include <QtGlobal>
 
@@ -14,6 +16,8 @@ extern "C" void __tsan_release(void *address);
 #endif
 
 namespace {
+
+constexpr qint64 megabyte = 1024 * 1024;
 
 // Asked for from the pools' threads as well.
 std::atomic<DownloadMachinery *> installed = nullptr;
@@ -39,17 +43,22 @@ void takeOver([[maybe_unused]] void *work)
 DownloadMachinery::DownloadMachinery(qint64 budgetBytes)
     : myBudget(budgetBytes)
     , myPrevious(installed.load())
+    , myPreviousAllocationLimit(QImageReader::allocationLimit())
 {
     // Following tests mostly wait for their bytes, so there may be many more than cores.
     myFollowing.setMaxThreadCount(
         int(std::clamp<qint64>(myBudget.Total() / FollowingDecodeBytes, 2, 1024)));
     myDecoding.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    // No picture that Qt's readers make may pass the budget. The limit is the readers' one
+    // for the whole process, so it is set here, once.
+    QImageReader::setAllocationLimit(int(std::min<qint64>(myBudget.Total() / megabyte + 1, INT_MAX)));
     installed = this;
 }
 
 DownloadMachinery::~DownloadMachinery()
 {
     Stop();
+    QImageReader::setAllocationLimit(myPreviousAllocationLimit);
     installed = myPrevious;
 }
 

@@ -61,4 +61,5 @@ private:
     std::array<std::shared_ptr<HttpFileTransfers>, NetworkThreads> myTransfers;
     size_t myNextTransfers = 0;
     DownloadMachinery *myPrevious;
+    int myPreviousAllocationLimit;
 };

@@ -70,8 +70,11 @@ inline QByteArray garbledJpeg()
     return sound.left(scan + scanHeader) + garbage;
 }
 
-// A print shop's JPEG: four channels, written with the JPEG library since Qt writes none.
-inline QByteArray cmykJpeg(QSize size, QColor colour)
+// A JPEG written with the JPEG library: configure sets what jpeg_set_defaults leaves as wanted,
+// and row(y) gives each row's samples.
+template <typename Configure, typename Row>
+QByteArray libraryJpeg(QSize size, int components, J_COLOR_SPACE space, Configure configure,
+    Row row)
 {
     jpeg_compress_struct info {};
     jpeg_error_mgr errors {};
@@ -82,18 +85,13 @@ inline QByteArray cmykJpeg(QSize size, QColor colour)
     jpeg_mem_dest(&info, &bytes, &length);
     info.image_width = JDIMENSION(size.width());
     info.image_height = JDIMENSION(size.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    const QColor cmyk = colour.toCmyk();
-    const char pixel[] = { char(cmyk.cyan()), char(cmyk.magenta()), char(cmyk.yellow()),
-        char(cmyk.black()) };
-    QByteArray row;
-    for (int x = 0; x < size.width(); ++x)
-        row.append(pixel, sizeof pixel);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
+        JSAMPROW line = row(int(info.next_scanline));
         jpeg_write_scanlines(&info, &line, 1);
     }
     jpeg_finish_compress(&info);
@@ -101,6 +99,43 @@ inline QByteArray cmykJpeg(QSize size, QColor colour)
     const QByteArray jpeg(reinterpret_cast<const char *>(bytes), qsizetype(length));
     std::free(bytes);
     return jpeg;
+}
+
+// A print shop's JPEG: four channels, written with the JPEG library since Qt writes none.
+inline QByteArray cmykJpeg(QSize size, QColor colour)
+{
+    const QColor cmyk = colour.toCmyk();
+    const char pixel[] = { char(cmyk.cyan()), char(cmyk.magenta()), char(cmyk.yellow()),
+        char(cmyk.black()) };
+    QByteArray row;
+    for (int x = 0; x < size.width(); ++x)
+        row.append(pixel, sizeof pixel);
+    return libraryJpeg(
+        size, 4, JCS_CMYK, [](jpeg_compress_struct &) {},
+        [&row](int) { return reinterpret_cast<JSAMPROW>(row.data()); });
+}
+
+// A progressive JPEG of a soft colour gradient, in full colour resolution (samplingSide 1,
+// 4:4:4) or halved both ways (2, 4:2:0). Its decoder holds every coefficient.
+inline QByteArray progressiveJpeg(QSize size, int samplingSide)
+{
+    QByteArray row(size.width() * 3, '\0');
+    return libraryJpeg(
+        size, 3, JCS_RGB,
+        [samplingSide](jpeg_compress_struct &info) {
+            info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = samplingSide;
+            for (int c = 1; c < 3; ++c)
+                info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+            jpeg_simple_progression(&info);
+        },
+        [&row, size](int y) {
+            for (int x = 0; x < size.width(); ++x) {
+                row[3 * x] = char(x * 255 / size.width());
+                row[3 * x + 1] = char(y * 255 / size.height());
+                row[3 * x + 2] = char(160);
+            }
+            return reinterpret_cast<JSAMPROW>(row.data());
+        });
 }
 
 // Writes PNG rows with libpng, so that no picture of the whole size is ever held.

@@ -52,9 +52,9 @@ using DecodeBounds = picturefiles::PictureFolder;
 } // namespace
 
 // Files a few bytes long that claim pictures of hundreds of megabytes: no decode allocates
-// past the budget. Each is a picture by its structure, which the budget cannot hold, so it
-// is kept and told by its size and format. A WebP followed by junk is read no further than
-// its own length says.
+// past the budget. Each is a picture by its structure, so it is kept: a JPEG is shown from
+// its first scans, the others, which the budget cannot hold, are told by their size and
+// format. A WebP followed by junk is read no further than its own length says.
 TEST_F(DecodeBounds, PicturesClaimingHugeSizesStayWithinTheBudget)
 {
     MemoryBudget budget(64 * megabyte);
@@ -68,7 +68,7 @@ TEST_F(DecodeBounds, PicturesClaimingHugeSizesStayWithinTheBudget)
         bool shown;
     } cases[] = {
         { "canvas.webp", webpCanvas(8000), { 8000, 8000 }, false },
-        { "claiming.jpg", jpegClaiming(65500), { 65500, 65500 }, false },
+        { "claiming.jpg", jpegClaiming(65500), { 65500, 65500 }, true },
         { "claiming.tif", tiffClaiming(8000), { 8000, 8000 }, false },
         { "claiming.bmp", bmpClaiming(16000), { 16000, 16000 }, false },
         { "screen.gif", gifScreen(8000), { 8000, 8000 }, false },

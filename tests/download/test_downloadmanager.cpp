@@ -12,6 +12,7 @@
 #include "foundation/programuseragent.h"
 #include "foundation/qvapppreferences.h"
 #include "foundation/qvglobals.h"
+#include "platform/downloadmachinery.h"
 #include "platform/value.h"
 #include "tests/download/downloadfixture.h"
 #include "tests/download/picturefiles.h"
@@ -72,6 +73,48 @@ TEST_F(DownloadRun, KeepsLargePicturesAndEveryFormatButNotGarbage)
     EXPECT_EQ(window->previews.size(), 4);
     for (const QSize &size : window->previewSizes)
         EXPECT_TRUE(size.width() <= 640 && size.height() <= 480) << size.width() << "x" << size.height();
+}
+
+// A file that is a picture is kept and shown however much memory its whole decode would
+// need: with a budget that no whole decode of these progressive JPEGs fits (each holds all
+// its coefficients: 18 and 9 MB), they are shown from their first scans; PNGs of one row or
+// one column and a CMYK JPEG are kept and shown as well, and garbage is not kept.
+TEST_F(DownloadRun, EveryRealPictureIsKeptAndShownWhateverItsWholeDecodeWouldNeed)
+{
+    const DownloadMachinery machinery(8 * 1024 * 1024);
+    QImage line({ 2000, 1 }, QImage::Format_RGB32);
+    line.fill(Qt::darkYellow);
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } files[] = {
+        { "full.jpg", picturefiles::progressiveJpeg({ 2000, 1500 }, 1) },
+        { "halved.jpg", picturefiles::progressiveJpeg({ 2000, 1500 }, 2) },
+        { "row.png", picturefiles::rgbaPng(line, true) },
+        { "column.png", picturefiles::rgbaPng(line.transformed(QTransform().rotate(90)), false) },
+        { "print.jpg", picturefiles::cmykJpeg({ 200, 100 }, Qt::darkGreen) },
+        { "garbage.jpg", picturefiles::garbledJpeg() },
+    };
+    QStringList links;
+    for (const auto &file : files) {
+        server.route("/" + QByteArray(file.name)).body(file.content);
+        links.append(link(QLatin1Char('/') + QLatin1String(file.name)));
+    }
+    makeManager(2).AppendURLsToWaitingQueue(links);
+    runUntilFinished();
+
+    const QStringList pictures { "column.png", "full.jpg", "halved.jpg", "print.jpg", "row.png" };
+    EXPECT_EQ(this->files(), pictures);
+    QStringList previewed = window->previews;
+    previewed.sort();
+    EXPECT_EQ(previewed, pictures);
+    for (qsizetype i = 0; i < window->previews.size(); ++i) {
+        SCOPED_TRACE(window->previews.at(i).toStdString());
+        EXPECT_FALSE(window->previewSizes.at(i).isEmpty());
+        EXPECT_FALSE(window->thumbnailSizes.at(i).isEmpty());
+    }
+    EXPECT_EQ(window->previewSizes.at(window->previews.indexOf("full.jpg")), QSize(640, 480));
 }
 
 TEST_F(DownloadRun, NumbersClashingNamesAndMakesUnsafeNamesSafe)

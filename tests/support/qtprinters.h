@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -23,4 +24,9 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
 inline void PrintTo(const QByteArray &bytes, std::ostream *os)
 {
     *os << "QByteArray(\"" << bytes.toPercentEncoding(" /:.-_,;=!?<>()[]{}'\"").toStdString() << "\")";
+}
+
+inline void PrintTo(const QSize &size, std::ostream *os)
+{
+    *os << size.width() << 'x' << size.height();
 }
