@@ -43,8 +43,8 @@ public:
     ~DownloadJob();
 
 private:
-    DownloadJob(DownloadMachinery &machinery, QString path, QSize previewBound,
-        std::stop_token stop);
+    DownloadJob(
+        DownloadMachinery &machinery, QString path, QSize previewBound, std::stop_token stop);
 
     // Once the file has grown enough to be followed, or has ended: the test starts.
     static void begin(const std::shared_ptr<DownloadJob> &job);

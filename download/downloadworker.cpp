@@ -94,7 +94,8 @@ QCoro::Task<bool> DownloadWorker::fetchLink(QString name)
 }
 
 // The marks of the whole job come together, in the order of its steps.
-void DownloadWorker::report(const QString &name, const QString &path, const DownloadJob::Outcome &outcome)
+void DownloadWorker::report(
+    const QString &name, const QString &path, const DownloadJob::Outcome &outcome)
 {
     if (!outcome.fetch.ok()) {
         // What arrived stays in the folder as the fetch left it, except a body past the

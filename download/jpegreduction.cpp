@@ -27,8 +27,7 @@ constexpr qint64 libraryBytes = 1024 * 1024;
 constexpr qint64 rowBytesPerSample = 64;
 
 // Qt's 32-bit pixels, whose bytes run blue, green, red on a little-endian machine.
-constexpr J_COLOR_SPACE rgb32Order
-    = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+constexpr J_COLOR_SPACE rgb32Order = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 const QByteArray jpegStart = QByteArrayLiteral("\xFF\xD8\xFF");
 
@@ -169,8 +168,8 @@ qint64 previewBytes(j_decompress_ptr info, QSize fitted)
 // Sets the reduction: the smallest eighth that covers the fitted size.
 void reduce(j_decompress_ptr info, QSize fitted)
 {
-    const double factor = qMin(double(info->image_width) / fitted.width(),
-        double(info->image_height) / fitted.height());
+    const double factor = qMin(
+        double(info->image_width) / fitted.width(), double(info->image_height) / fitted.height());
     info->scale_num = qBound(1, qCeil(8 / factor), 8);
     info->scale_denom = 8;
     info->out_color_space = info->num_components == 1 ? JCS_GRAYSCALE : rgb32Order;
@@ -206,8 +205,8 @@ Decoded decode(Decode &d, QSize bound, const DecodeControl &control)
     jpeg_read_header(&info, TRUE);
     if (info.num_components != 1 && info.num_components != 3)
         return Decoded::LeftToQt;
-    d.fitted = PictureDecoder::FitWithin(
-        QSize(int(info.image_width), int(info.image_height)), bound);
+    d.fitted
+        = PictureDecoder::FitWithin(QSize(int(info.image_width), int(info.image_height)), bound);
     if (d.fitted.isEmpty())
         return Decoded::Broken;
     reduce(&info, d.fitted);
@@ -240,8 +239,8 @@ DecodedPicture cancelled()
 
 // The file read again from its start, for a preview from the DC values of its first scans;
 // a preview that the budget cannot hold either leaves the picture described.
-DecodedPicture fromFirstScans(QByteArray taken, QIODevice &rest, QSize bound, qint64 bytes,
-    const DecodeControl &control)
+DecodedPicture fromFirstScans(
+    QByteArray taken, QIODevice &rest, QSize bound, qint64 bytes, const DecodeControl &control)
 {
     MemoryBudget::Share share;
     if (bytes > control.BudgetBytes())

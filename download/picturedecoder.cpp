@@ -84,7 +84,8 @@ QSize PictureDecoder::FitWithin(QSize size, QSize bound)
     return { std::max(1, fitted.width()), std::max(1, fitted.height()) };
 }
 
-DecodedPicture PictureDecoder::Fitted(const QString &path, QSize bound, const DecodeControl &control)
+DecodedPicture PictureDecoder::Fitted(
+    const QString &path, QSize bound, const DecodeControl &control)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? Fitted(file, bound, control)
@@ -104,7 +105,8 @@ std::optional<DecodedPicture> PictureDecoder::FittedJpeg(
     return JpegReduction::Read(device, bound, control);
 }
 
-DecodedPicture PictureDecoder::Centre(const QString &path, QSize canvas, const DecodeControl &control)
+DecodedPicture PictureDecoder::Centre(
+    const QString &path, QSize canvas, const DecodeControl &control)
 {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -142,8 +144,8 @@ DecodedPicture PictureDecoder::read(
     }
     // A reader that cannot tell the size beforehand gets a quarter of the budget.
     const QSize made = madeSize(file, format, full);
-    const qint64 bytes = full.isValid() ? readerBytes(format, made, size, file.size())
-                                        : control.BudgetBytes() / 4;
+    const qint64 bytes
+        = full.isValid() ? readerBytes(format, made, size, file.size()) : control.BudgetBytes() / 4;
     if (bytes > control.BudgetBytes())
         return { DecodedPicture::Kind::Described, {}, made, format };
     const MemoryBudget::Share share = control.Take(bytes);
@@ -154,7 +156,8 @@ DecodedPicture PictureDecoder::read(
         return unread(control, full, format);
     // A reader that could not tell the size beforehand gives the picture whole.
     if (!full.isValid())
-        picture = picture.scaled(FitWithin(picture.size(), size), Qt::IgnoreAspectRatio,
-            Qt::SmoothTransformation);
-    return { DecodedPicture::Kind::Picture, std::move(picture), full.isValid() ? full : picture.size(), format };
+        picture = picture.scaled(
+            FitWithin(picture.size(), size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return { DecodedPicture::Kind::Picture, std::move(picture),
+        full.isValid() ? full : picture.size(), format };
 }

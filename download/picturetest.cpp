@@ -18,7 +18,8 @@ PictureTest::Result PictureTest::Examine(
 std::optional<PictureTest::Result> PictureTest::ExamineArriving(
     QIODevice &arriving, QSize previewBound, const DecodeControl &control)
 {
-    std::optional<DecodedPicture> decoded = PictureDecoder::FittedJpeg(arriving, previewBound, control);
+    std::optional<DecodedPicture> decoded
+        = PictureDecoder::FittedJpeg(arriving, previewBound, control);
     if (!decoded)
         return std::nullopt;
     return of(std::move(*decoded));

@@ -163,7 +163,8 @@ qint64 reductionBytes(QSize size, size_t rowBytes)
 RowsRead prepare(Reduction &r, int &passes)
 {
     png_read_info(r.png, r.info);
-    const QSize picture(int(png_get_image_width(r.png, r.info)), int(png_get_image_height(r.png, r.info)));
+    const QSize picture(
+        int(png_get_image_width(r.png, r.info)), int(png_get_image_height(r.png, r.info)));
     if (!QRect(QPoint(), picture).contains(r.region))
         return RowsRead::Broken;
     png_set_expand(r.png);
@@ -235,7 +236,8 @@ DecodedPicture PngReduction::Read(
         return {};
     png_init_io(r.png, r.file.get());
     const RowsRead read = readRows(r);
-    const QSize whole(int(png_get_image_width(r.png, r.info)), int(png_get_image_height(r.png, r.info)));
+    const QSize whole(
+        int(png_get_image_width(r.png, r.info)), int(png_get_image_height(r.png, r.info)));
     const DecodedPicture described { DecodedPicture::Kind::Described, {}, whole, "png" };
     switch (read) {
     case RowsRead::Broken:

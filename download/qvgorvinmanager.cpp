@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-
 #include "download/gorvinwindowinterface.h"
 #include "download/linkpatternexpansion.h"
 #include "foundation/activitygrid.h"

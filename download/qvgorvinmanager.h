@@ -59,7 +59,8 @@ public:
     QString GetNextURL();
     // A picture that a worker kept: shown in the window's preview and strip, or, when it
     // could not be decoded within the budget, described there.
-    void PreviewPicture(const PictureTest::Result &picture, const std::shared_ptr<FolderItem> &file);
+    void PreviewPicture(
+        const PictureTest::Result &picture, const std::shared_ptr<FolderItem> &file);
     // The size that previews are made to fit: the window's preview canvas.
     void SetPreviewBound(QSize bound) { myPreviewBound = bound; }
     QSize PreviewBound() const { return myPreviewBound; }

@@ -348,15 +348,16 @@ void GorvinWindow::DescribePicture(
         showPicture(PictureCard::Draw(size, format, my.MainCanvas->size()), file, false);
     }
     my.MainThumbnailCanvas->AddPicture(file,
-        PictureCard::Draw(size, format, { PictureTest::ThumbnailBound, PictureTest::ThumbnailBound }));
+        PictureCard::Draw(
+            size, format, { PictureTest::ThumbnailBound, PictureTest::ThumbnailBound }));
 }
 
 void GorvinWindow::PreviewPicture(const std::shared_ptr<FolderItem> &file)
 {
     if (!myEnablePreview || !file)
         return;
-    myLoader->Load(file->Path(), my.MainCanvas->size(), mySizeToFit,
-        [this, file](const QImage &picture) {
+    myLoader->Load(
+        file->Path(), my.MainCanvas->size(), mySizeToFit, [this, file](const QImage &picture) {
             if (!myClosed && myEnablePreview && !picture.isNull())
                 showPicture(picture, file, false);
         });

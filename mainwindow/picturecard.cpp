@@ -24,7 +24,8 @@ QSize cardSize(QSize picture, QSize bound)
 
 QString caption(QSize picture, const QByteArray &format)
 {
-    const QString name = format.isEmpty() ? QStringLiteral("Picture") : QString::fromLatin1(format.toUpper());
+    const QString name
+        = format.isEmpty() ? QStringLiteral("Picture") : QString::fromLatin1(format.toUpper());
     if (!picture.isValid())
         return name;
     return name + QLatin1Char('\n') + QString::number(picture.width()) + QStringLiteral(" \u00d7 ")

@@ -18,7 +18,8 @@ DecodedPicture decodeForCanvas(const QString &path, QSize canvas, bool fit, std:
         return PictureDecoder::Centre(path, canvas, control);
     DecodedPicture fitted = PictureDecoder::Fitted(path, canvas, control);
     if (fitted.kind == DecodedPicture::Kind::Picture)
-        fitted.image = QVSGraphics::ShrinkPictureToBounds(fitted.image, canvas.width(), canvas.height());
+        fitted.image
+            = QVSGraphics::ShrinkPictureToBounds(fitted.image, canvas.width(), canvas.height());
     return fitted;
 }
 
@@ -34,8 +35,7 @@ QImage shown(const DecodedPicture &decoded, QSize canvas)
 
 PictureLoader::PictureLoader(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 PictureLoader::~PictureLoader()
 {
@@ -58,8 +58,8 @@ void PictureLoader::Load(const QString &path, QSize canvas, bool fit, Show show)
             myPending = false;
             RunGuarded([&] { show(shown(watcher->result(), canvas)); });
         });
-    watcher->setFuture(QtConcurrent::run(PictureDecoder::Pool(),
-        [stop = myStop.get_token(), path, canvas, fit] {
+    watcher->setFuture(
+        QtConcurrent::run(PictureDecoder::Pool(), [stop = myStop.get_token(), path, canvas, fit] {
             return decodeForCanvas(path, canvas, fit, stop);
         }));
 }

@@ -51,7 +51,8 @@ DownloadMachinery::DownloadMachinery(qint64 budgetBytes)
     myDecoding.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     // No picture that Qt's readers make may pass the budget. The limit is the readers' one
     // for the whole process, so it is set here, once.
-    QImageReader::setAllocationLimit(int(std::min<qint64>(myBudget.Total() / megabyte + 1, INT_MAX)));
+    QImageReader::setAllocationLimit(
+        int(std::min<qint64>(myBudget.Total() / megabyte + 1, INT_MAX)));
     installed = this;
 }
 
@@ -73,7 +74,8 @@ DownloadMachinery &DownloadMachinery::Current()
 std::shared_ptr<HttpFileTransfers> DownloadMachinery::Transfers()
 {
     const std::lock_guard lock(myLock);
-    std::shared_ptr<HttpFileTransfers> &transfers = myTransfers[myNextTransfers++ % myTransfers.size()];
+    std::shared_ptr<HttpFileTransfers> &transfers
+        = myTransfers[myNextTransfers++ % myTransfers.size()];
     if (!transfers)
         transfers = std::make_shared<HttpFileTransfers>();
     // Made after Stop, it is stopped at once: its transfers fail as aborted.

@@ -80,8 +80,8 @@ TEST(ProgramExit, ATerminatedProgramEndsWithinTwoSecondsWhileDownloadsRun)
         ::kill(pid_t(program.processId()), SIGTERM);
         QElapsedTimer clock;
         clock.start();
-        runUntil([&] { return program.state() == QProcess::NotRunning || clock.elapsed() > 2000; },
-            10s);
+        runUntil(
+            [&] { return program.state() == QProcess::NotRunning || clock.elapsed() > 2000; }, 10s);
         const QString output = QString::fromLocal8Bit(program.readAll());
         ASSERT_EQ(program.state(), QProcess::NotRunning) << output.toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -40,7 +40,8 @@ inline QByteArray be16(int value)
 inline QByteArray webpCanvas(int side)
 {
     const auto le24 = [](int value) { return le32(value).left(3); };
-    const QByteArray chunk = "VP8X" + le32(10) + QByteArray(4, '\0') + le24(side - 1) + le24(side - 1);
+    const QByteArray chunk
+        = "VP8X" + le32(10) + QByteArray(4, '\0') + le24(side - 1) + le24(side - 1);
     return "RIFF" + le32(4 + chunk.size()) + "WEBP" + chunk;
 }
 

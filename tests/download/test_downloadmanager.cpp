@@ -72,7 +72,8 @@ TEST_F(DownloadRun, KeepsLargePicturesAndEveryFormatButNotGarbage)
     EXPECT_EQ(files(), QStringList({ "camera.jpg", "huge.png", "photo.tif", "photo.webp" }));
     EXPECT_EQ(window->previews.size(), 4);
     for (const QSize &size : window->previewSizes)
-        EXPECT_TRUE(size.width() <= 640 && size.height() <= 480) << size.width() << "x" << size.height();
+        EXPECT_TRUE(size.width() <= 640 && size.height() <= 480)
+            << size.width() << "x" << size.height();
 }
 
 // A file that is a picture is kept and shown however much memory its whole decode would

@@ -34,8 +34,9 @@ QImage blocks(QSize size)
         for (int x = 0; x < size.width(); ++x) {
             const int bx = x / 2;
             const int by = y / 2;
-            picture.setPixelColor(x, y, QColor((bx * 37) % 256, (by * 59) % 256, (bx + by) % 256,
-                (bx + by) % 3 == 0 ? 255 : 0));
+            picture.setPixelColor(x, y,
+                QColor((bx * 37) % 256, (by * 59) % 256, (bx + by) % 256,
+                    (bx + by) % 3 == 0 ? 255 : 0));
         }
     return picture;
 }
@@ -105,12 +106,14 @@ TEST_F(Pictures, LargePicturesAndEveryFormatDecodeAtTheSizeShownAndGarbageDoesNo
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const PictureTest::Result result = PictureTest::Examine(write(c.name, c.content), { 640, 480 }, control());
+        const PictureTest::Result result
+            = PictureTest::Examine(write(c.name, c.content), { 640, 480 }, control());
         EXPECT_EQ(result.verdict, c.verdict);
         EXPECT_EQ(result.preview.size(), c.preview);
         EXPECT_EQ(result.thumbnail.size(), c.thumbnail);
     }
-    const PictureTest::Result huge = PictureTest::Examine(folder.filePath("huge.png"), { 640, 480 }, control());
+    const PictureTest::Result huge
+        = PictureTest::Examine(folder.filePath("huge.png"), { 640, 480 }, control());
     EXPECT_EQ(huge.preview.pixelColor(240, 240), QColor(Qt::darkCyan));
     EXPECT_EQ(huge.thumbnail.pixelColor(40, 40), QColor(Qt::darkCyan));
     EXPECT_EQ(PictureTest::Examine(folder.filePath("missing.png"), { 640, 480 }, control()).verdict,
@@ -124,13 +127,17 @@ TEST_F(Pictures, TheCentreAtItsOwnSizeIsCutFromTheLargePicture)
     const QImage middle = PictureDecoder::Centre(camera, { 434, 141 }, control()).image;
     EXPECT_EQ(middle.size(), QSize(434, 141));
     EXPECT_NEAR(middle.pixelColor(200, 70).red(), 0x40, 2);
-    const QImage huge = PictureDecoder::Centre(write("huge.png", hugePng(Qt::red)), { 434, 141 }, control()).image;
+    const QImage huge
+        = PictureDecoder::Centre(write("huge.png", hugePng(Qt::red)), { 434, 141 }, control())
+              .image;
     EXPECT_EQ(huge.size(), QSize(434, 141));
     EXPECT_EQ(huge.pixelColor(433, 140), QColor(Qt::red));
     // A picture smaller than the canvas comes whole.
     QImage small(30, 20, QImage::Format_RGB32);
     small.fill(Qt::blue);
-    EXPECT_EQ(PictureDecoder::Centre(write("small.jpg", encoded(small, "jpeg")), { 434, 141 }, control()).image.size(),
+    EXPECT_EQ(
+        PictureDecoder::Centre(write("small.jpg", encoded(small, "jpeg")), { 434, 141 }, control())
+            .image.size(),
         QSize(30, 20));
 }
 
@@ -220,7 +227,8 @@ TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
 
     const QByteArray cmyk = cmykJpeg({ 200, 100 }, Qt::darkGreen);
     EXPECT_FALSE(reduce(cmyk, { 434, 141 }).has_value());
-    const QImage converted = PictureDecoder::Fitted(write("print.jpg", cmyk), { 434, 141 }, control()).image;
+    const QImage converted
+        = PictureDecoder::Fitted(write("print.jpg", cmyk), { 434, 141 }, control()).image;
     EXPECT_EQ(converted.size(), QSize(200, 100));
     EXPECT_EQ(converted, readByQt(cmyk, { 434, 141 }));
 
