@@ -70,6 +70,15 @@ std::string wayName(const ::testing::TestParamInfo<FetchWay> &info)
     return httptest::wayName(info.param);
 }
 
+// The bytes of the names and values that a result holds.
+qint64 heldBytes(const HttpHeaders &headers)
+{
+    qint64 held = 0;
+    for (const auto &[name, value] : headers.pairs())
+        held += name.size() + value.size();
+    return held;
+}
+
 // A port that was free a moment ago and that nobody listens on now.
 quint16 closedPort()
 {
@@ -321,11 +330,8 @@ TEST_P(HttpGetTest, BrokenAndBoundlessAnswersEndAsTheyAre)
     }
 }
 
-// Curl counts trailers with the head and keeps none of them; a head or trailers past the
-// bound fail. Qt keeps no head past the same bound (it drops it whole and takes the answer as
-// one without headers) and reads no trailers: a chunked body ends at its last chunk. Qt's
-// network thread reads an endless head for as long as it comes, whatever its time-out, so
-// that answer is asked of curl alone.
+// Every line counts, of the head and of the trailers, and no trailer is kept; a head or
+// trailers past the bound fail, with as much of the body as arrived before.
 TEST_P(HttpGetTest, HeadsAndTrailersPastTheirBoundFail)
 {
     const QByteArray field(8000, 'h');
@@ -339,42 +345,57 @@ TEST_P(HttpGetTest, HeadsAndTrailersPastTheirBoundFail)
     }
     server.route("/endless-head").endlessHead();
     server.route("/endless-trailers").body("picture").endlessTrailers();
-    constexpr qsizetype curlOnly = -1;
     struct Case
     {
         const char *path;
-        HttpError byCurl;
-        HttpError byQt;
+        HttpError error;
         qsizetype bodySize;
-        qsizetype fieldsByQt;
+        qsizetype fields;
     };
     const Case cases[] = {
-        { "/head-within", HttpError::None, HttpError::None, 2, 32 },
-        { "/head-over", HttpError::TooLarge, HttpError::None, 0, 0 },
-        { "/endless-trailers", HttpError::TooLarge, HttpError::None, 7, 2 },
-        { "/endless-head", HttpError::TooLarge, HttpError::None, 0, curlOnly },
+        { "/head-within", HttpError::None, 2, 32 },
+        { "/head-over", HttpError::TooLarge, 0, 0 },
+        { "/endless-trailers", HttpError::TooLarge, 7, 2 },
+        { "/endless-head", HttpError::TooLarge, 0, 0 },
     };
-    const bool byCurl = GetParam() == FetchWay::IntoFile;
     for (const Case &c : cases) {
-        if (!byCurl && c.fieldsByQt == curlOnly)
-            continue;
         const auto [result, body] = fetched(server.url(c.path), 5, bound);
 
-        EXPECT_EQ(result.error, byCurl ? c.byCurl : c.byQt)
-            << c.path << " " << result.message.toStdString();
+        EXPECT_EQ(result.error, c.error) << c.path << " " << result.message.toStdString();
         if (result.error == HttpError::TooLarge) {
             EXPECT_EQ(result.message, "The head and trailers of the answer are larger than 256 kB");
         }
-        if (byCurl) {
-            EXPECT_EQ(body.size(), c.bodySize) << c.path;
-        } else {
-            EXPECT_EQ(result.headers.pairs().size(), c.fieldsByQt) << c.path;
-        }
-        qint64 held = 0;
-        for (const auto &[name, value] : result.headers.pairs())
-            held += name.size() + value.size();
-        EXPECT_LE(held, 256 * 1024) << c.path;
+        EXPECT_EQ(body.size(), c.bodySize) << c.path;
+        EXPECT_EQ(result.headers.pairs().size(), c.fields) << c.path;
+        EXPECT_LE(heldBytes(result.headers), 256 * 1024) << c.path;
         EXPECT_FALSE(result.headers.contains("X-Trailer")) << c.path;
+    }
+}
+
+// A line that never ends, be it the status line, a header or the size of a chunk, fails at the
+// bound on one line, at once and holding no more than that; the socket's next request is
+// answered as usual.
+TEST_P(HttpGetTest, EndlessLinesFailAtTheirBound)
+{
+    using Line = TestHttpServer::Line;
+    server.route("/status").endlessLine(Line::Status);
+    server.route("/header").endlessLine(Line::Header);
+    server.route("/chunk-size").endlessLine(Line::ChunkSize);
+    server.route("/next").body("next");
+    for (const char *path : { "/status", "/header", "/chunk-size" }) {
+        QElapsedTimer clock;
+        clock.start();
+
+        const auto [result, body] = fetched(server.url(path), 10, bound);
+
+        EXPECT_EQ(result.error, HttpError::TooLarge) << path << " " << result.message.toStdString();
+        EXPECT_EQ(result.message, "A line of the answer is longer than 100 kB") << path;
+        EXPECT_LT(clock.elapsed(), 5000) << path << ": the time-out ended it, not the bound";
+        EXPECT_TRUE(body.isEmpty()) << path;
+        EXPECT_LE(heldBytes(result.headers), 100 * 1024) << path;
+        const Fetched next = fetched(server.url("/next"), 5, bound);
+        EXPECT_EQ(next.result.error, HttpError::None) << path;
+        EXPECT_EQ(next.body, "next") << path;
     }
 }
 
@@ -411,6 +432,24 @@ TEST_F(HttpSocketTest, AFormGoesOutOnceAndItsAnswerIsNotKept)
     ASSERT_EQ(server.requests().size(), 3);
     for (const TestHttpServer::Request &request : server.requests())
         EXPECT_EQ(request.body, "a=1");
+}
+
+// A connection kept from an earlier answer may turn out dead only once the form has gone out
+// on it. The server may have taken the form all the same, so it is not sent again.
+TEST_F(HttpSocketTest, AFormIsNotSentAgainWhenAKeptConnectionHangsUp)
+{
+    server.route("/kept").body("kept").keepOpen();
+    server.route("/hangup").closeAtOnce();
+
+    const HttpResult kept = fetch(socket.get(server.url("/kept"), 5, bound));
+    const HttpResult hungUp = fetch(socket.post(server.url("/hangup"), { { "a", "1" } }, 5, bound));
+    runTask(QCoro::sleepFor(300ms)); // room for a second copy that must not come
+
+    EXPECT_EQ(kept.error, HttpError::None);
+    EXPECT_EQ(hungUp.error, HttpError::ConnectionClosed);
+    const auto forms = std::count_if(server.requests().begin(), server.requests().end(),
+        [](const TestHttpServer::Request &request) { return request.method == "POST"; });
+    EXPECT_EQ(forms, 1);
 }
 
 TEST_P(HttpGetTest, TimeOutFiresWhenTheServerIsSilent)
