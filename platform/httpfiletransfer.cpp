@@ -154,16 +154,17 @@ void HttpFileTransfer::setOptions(const HttpFileTransfers::Request &request)
 
 void HttpFileTransfer::setHeaders(const HttpFileTransfers::Request &request)
 {
-    HttpFileTransfers::Headers headers = request.headers;
-    // "Expect:" keeps curl from waiting for a "100 Continue" before it sends a long form.
-    if (request.method == HttpFileTransfers::Method::Post)
-        headers.append({ { "Content-Type", "application/x-www-form-urlencoded" }, { "Expect", "" } });
-    for (const auto &[name, value] : headers) {
-        // "Name;" is how curl sends a header with an empty value, "Name:" how it sends none.
-        const char *empty = name == "Expect" ? ":" : ";";
-        const QByteArray line = value.isEmpty() ? name + empty : name + ": " + value;
+    for (const auto &[name, value] : request.headers) {
+        // "Name;" is how curl sends a header with an empty value.
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
         myHeaderList = curl_slist_append(myHeaderList, line.constData());
     }
+    if (request.method != HttpFileTransfers::Method::Post)
+        return;
+    myHeaderList = curl_slist_append(myHeaderList, "Content-Type: application/x-www-form-urlencoded");
+    // No "Expect: 100-continue", which curl adds to a long form and then waits for an answer
+    // before it sends the form.
+    myHeaderList = curl_slist_append(myHeaderList, "Expect:");
 }
 
 // Curl sends a request again on a fresh connection when the connection that it reused turns
@@ -216,7 +217,8 @@ size_t HttpFileTransfer::takeHeader(char *data, size_t size, size_t count, void 
     auto *transfer = static_cast<HttpFileTransfer *>(self);
     transfer->myLastActivity = Clock::now();
     // A trailer line is not framing; the head and trailers have a bound of their own.
-    transfer->myTookSomething = transfer->myTookSomething || transfer->myHeadComplete;
+    if (transfer->myHeadComplete)
+        transfer->myTookSomething = true;
     const bool taken = transfer->withinHeadBound(size * count)
         && transfer->headerLine(QByteArrayView(data, qsizetype(size * count)));
     return taken ? size * count : 0;

@@ -31,9 +31,9 @@ class QIODevice;
 // a request and without touching the device. It follows no redirect (a 3xx is an answer like
 // any other), sends "Accept: */*", "Accept-Language: en" and "Accept-Encoding: identity"
 // unless told otherwise, sends no cookies, and counts an answer cut short as a failure.
-// Without a User-Agent set it names the program (application name and version), where Qt
-// would name a browser. An HTTP error status is an answer, not a failure: error None, and the
-// status says what the server meant.
+// Without a User-Agent set it names the program (application name and version). An HTTP
+// error status is an answer, not a failure: error None, and the status says what the server
+// meant.
 //
 // Every request that takes a body takes at most maxBodyBytes of it, a bound that the caller
 // chooses for what it fetches: a longer answer fails with TooLarge. Nothing is decoded: an

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, HttpGetTest,
 INSTANTIATE_TEST_SUITE_P(
     Ways, HttpGetIntoTest, ::testing::Values(FetchWay::IntoDevice, FetchWay::IntoFile), wayName);
 
-TEST_P(HttpGetTest, SendsItsDefaultHeadersAndNothingQtWouldAdd)
+TEST_P(HttpGetTest, SendsItsDefaultHeadersAndNoCookie)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.5"));
     server.route("/a").body("x").header("Set-Cookie", "id=1");
@@ -268,7 +268,7 @@ TEST_P(HttpGetTest, RedirectsAndErrorStatusesAreAnswersNotFollowed)
     EXPECT_EQ(socket.statusCode(), 500);
 }
 
-// Qt names an error after many an error status; each of them is still the server's answer.
+// Every error status, the client's fault or the server's, is still the server's answer.
 TEST_P(HttpGetTest, EveryErrorStatusIsAnAnswer)
 {
     const int statuses[]
