@@ -154,12 +154,16 @@ void HttpFileTransfer::setOptions(const HttpFileTransfers::Request &request)
 
 void HttpFileTransfer::setHeaders(const HttpFileTransfers::Request &request)
 {
+    const bool post = request.method == HttpFileTransfers::Method::Post;
     for (const auto &[name, value] : request.headers) {
+        // A form says what it is, whatever the caller set.
+        if (post && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            continue;
         // "Name;" is how curl sends a header with an empty value.
         const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
         myHeaderList = curl_slist_append(myHeaderList, line.constData());
     }
-    if (request.method != HttpFileTransfers::Method::Post)
+    if (!post)
         return;
     myHeaderList = curl_slist_append(myHeaderList, "Content-Type: application/x-www-form-urlencoded");
     // No "Expect: 100-continue", which curl adds to a long form and then waits for an answer

@@ -70,6 +70,13 @@ std::string wayName(const ::testing::TestParamInfo<FetchWay> &info)
     return httptest::wayName(info.param);
 }
 
+// How many times the request carried the header.
+qsizetype headerCount(const TestHttpServer::Request &request, QByteArrayView name)
+{
+    return std::count_if(request.headers.begin(), request.headers.end(),
+        [name](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 // The bytes of the names and values that a result holds.
 qint64 heldBytes(const HttpHeaders &headers)
 {
@@ -126,13 +133,8 @@ TEST_P(HttpGetTest, CallerHeadersReplaceTheDefaultsUntilCleared)
     const TestHttpServer::Request &set = server.requests().at(0);
     EXPECT_EQ(set.header("User-Agent"), "Fetcher/1.0 (+http://example.org/fetcher)");
     EXPECT_EQ(set.header("X-Trace"), "7");
-    const auto count = [&set](QByteArrayView name) {
-        return std::count_if(set.headers.begin(), set.headers.end(), [name](const auto &pair) {
-            return pair.first.compare(name, Qt::CaseInsensitive) == 0;
-        });
-    };
-    EXPECT_EQ(count("Accept"), 1);
-    EXPECT_EQ(count("User-Agent"), 1);
+    EXPECT_EQ(headerCount(set, "Accept"), 1);
+    EXPECT_EQ(headerCount(set, "User-Agent"), 1);
     EXPECT_EQ(set.header("Accept"), "image/png");
     const TestHttpServer::Request &cleared = server.requests().at(1);
     EXPECT_EQ(cleared.header("Accept"), "*/*");
@@ -204,6 +206,8 @@ TEST_F(HttpSocketTest, PostSendsTheFormUrlEncoded)
     server.route("/form.php").status(404).body("gone");
     const HTTPSocket::FormFields form { { "Client-Name", "Ann O'Neil" },
         { "Client-Message", "50% off!\r\nbye" }, { "Empty", "" } };
+    // The form says what it is, whatever the socket's headers say.
+    socket.setRequestHeader("content-type", "text/plain");
 
     const HttpResult result = fetch(socket.post(server.url("/form.php"), form, 10, bound));
 
@@ -213,6 +217,7 @@ TEST_F(HttpSocketTest, PostSendsTheFormUrlEncoded)
     const TestHttpServer::Request &request = server.requests().at(0);
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(headerCount(request, "Content-Type"), 1);
     EXPECT_EQ(
         request.body, "Client%2DName=Ann+O'Neil&Client%2DMessage=50%25+off%21%0D%0Abye&Empty=");
     EXPECT_EQ(request.header("Content-Length"), QByteArray::number(request.body.size()));
