@@ -91,13 +91,6 @@ QString tooSlowMessage(int lowSpeedSeconds)
         .arg(lowSpeedSeconds);
 }
 
-QByteArray headerValue(const HttpFileTransfers::Headers &headers, QByteArrayView name)
-{
-    const auto found = std::find_if(headers.begin(), headers.end(),
-        [name](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
-    return found == headers.end() ? QByteArray() : found->second;
-}
-
 } // namespace
 
 HttpFileTransfer::HttpFileTransfer(HttpFileTransfers::Request request, QPromise<HttpResult> promise)
@@ -108,10 +101,9 @@ HttpFileTransfer::HttpFileTransfer(HttpFileTransfers::Request request, QPromise<
     , myFile(std::exchange(request.fileDescriptor, -1))
     , myPipe(std::move(request.pipe))
     , myOwner(request.owner)
-    , myAcceptEncoding(headerValue(request.headers, "Accept-Encoding"))
+    , myAcceptEncoding(HttpHeaders(request.headers).rawValue("Accept-Encoding"))
     , myMaxBodyBytes(std::max<qint64>(request.maxBodyBytes, 0))
     , myRoom(myMaxBodyBytes)
-    , myHeadRoom(HttpAnswerRules::MaxHeadBytes)
     , myTimeout(std::chrono::seconds(std::clamp(request.timeoutSeconds, 0, 3600 * 24)))
     , myLowSpeedSeconds(std::clamp(request.lowSpeedSeconds, 0, 3600 * 24))
     , myLastActivity(Clock::now())
@@ -165,7 +157,8 @@ void HttpFileTransfer::setHeaders(const HttpFileTransfers::Request &request)
     }
     if (!post)
         return;
-    myHeaderList = curl_slist_append(myHeaderList, "Content-Type: application/x-www-form-urlencoded");
+    myHeaderList
+        = curl_slist_append(myHeaderList, "Content-Type: application/x-www-form-urlencoded");
     // No "Expect: 100-continue", which curl adds to a long form and then waits for an answer
     // before it sends the form.
     myHeaderList = curl_slist_append(myHeaderList, "Expect:");
@@ -221,51 +214,23 @@ size_t HttpFileTransfer::takeHeader(char *data, size_t size, size_t count, void 
     auto *transfer = static_cast<HttpFileTransfer *>(self);
     transfer->myLastActivity = Clock::now();
     // A trailer line is not framing; the head and trailers have a bound of their own.
-    if (transfer->myHeadComplete)
+    if (transfer->myHead.isComplete())
         transfer->myTookSomething = true;
-    const bool taken = transfer->withinHeadBound(size * count)
-        && transfer->headerLine(QByteArrayView(data, qsizetype(size * count)));
-    return taken ? size * count : 0;
+    return transfer->headerLine(QByteArrayView(data, qsizetype(size * count))) ? size * count : 0;
 }
 
-// Every line counts, of interim heads and of trailers as well: a server could send either
-// without end.
-bool HttpFileTransfer::withinHeadBound(size_t bytes)
-{
-    myHeadRoom -= static_cast<qint64>(bytes);
-    if (myHeadRoom >= 0)
-        return true;
-    fail(HttpError::TooLarge, HttpAnswerRules::HeadTooLargeMessage());
-    return false;
-}
-
-// Lines of every answer's head arrive here, of an interim "100 Continue" as well; the last
-// head is the one that counts. The trailers after a chunked body come here too; nothing reads
-// them, so they are not kept.
 bool HttpFileTransfer::headerLine(QByteArrayView line)
 {
-    if (myHeadComplete)
+    switch (myHead.take(line)) {
+    case HttpAnswerHead::Taken::Line:
         return true;
-    line = line.trimmed();
-    if (line.startsWith("HTTP/")) {
-        myAnswerHeaders.clear();
-        myHeadComplete = false;
-        myAnswerHttp1 = line.startsWith("HTTP/1.");
-        const QList<QByteArray> parts = line.toByteArray().split(' ');
-        myAnswerStatus = parts.size() > 1 ? parts.at(1).toInt() : 0;
-        return true;
-    }
-    if (line.isEmpty()) {
-        if (myAnswerStatus < 200)
-            return true;
-        myHeadComplete = true;
+    case HttpAnswerHead::Taken::LastLine:
         return checkHead();
+    case HttpAnswerHead::Taken::PastBound:
+        fail(HttpError::TooLarge, HttpAnswerRules::HeadTooLargeMessage());
+        return false;
     }
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0)
-        myAnswerHeaders.append(
-            { line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray() });
-    return true;
+    Q_UNREACHABLE();
 }
 
 // An answer in an encoding that was not asked for ends before its body is taken. A HEAD
@@ -274,7 +239,7 @@ bool HttpFileTransfer::checkHead()
 {
     if (myMethod == HttpFileTransfers::Method::Head)
         return true;
-    const QByteArray encoding = headerValue(myAnswerHeaders, "Content-Encoding");
+    const QByteArray encoding = myHead.headers().rawValue("Content-Encoding");
     if (HttpAnswerRules::EncodingAsked(encoding, myAcceptEncoding))
         return true;
     fail(HttpError::ProtocolFailure, HttpAnswerRules::UnaskedEncodingMessage(encoding));
@@ -382,9 +347,9 @@ void HttpFileTransfer::abort(HttpError reason, const QString &message)
 HttpResult HttpFileTransfer::resultOf(CURLcode code)
 {
     HttpResult result;
-    if (myHeadComplete) {
-        result.status = myAnswerStatus;
-        result.headers = HttpHeaders(myAnswerHeaders);
+    if (myHead.isComplete()) {
+        result.status = myHead.status();
+        result.headers = myHead.headers();
     }
     if (myFailed) {
         result.error = myFailure;
@@ -403,7 +368,7 @@ HttpResult HttpFileTransfer::resultOf(CURLcode code)
 // Curl keeps at most MaxLineBytes of a line of the head, and past it fails as if out of memory.
 bool HttpFileTransfer::lineTooLong(CURLcode code) const
 {
-    return code == CURLE_OUT_OF_MEMORY && !myHeadComplete;
+    return code == CURLE_OUT_OF_MEMORY && !myHead.isComplete();
 }
 
 // Curl times out by itself on its low-speed limit once the request has gone out, and on its
@@ -419,9 +384,9 @@ bool HttpFileTransfer::tooSlow(CURLcode code) const
 // arrived is the answer.
 bool HttpFileTransfer::endedByClose(CURLcode code) const
 {
-    return code == CURLE_RECV_ERROR && myHeadComplete && myAnswerHttp1
-        && headerValue(myAnswerHeaders, "Content-Length").isEmpty()
-        && headerValue(myAnswerHeaders, "Transfer-Encoding").isEmpty();
+    const HttpHeaders headers = myHead.headers();
+    return code == CURLE_RECV_ERROR && myHead.isComplete() && myHead.isHttp1()
+        && !headers.contains("Content-Length") && !headers.contains("Transfer-Encoding");
 }
 
 bool HttpFileTransfer::closeFile()

@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/httpanswerhead.h"
 #include "platform/httpfiletransfers.h"
 #include "platform/httpresult.h"
 
@@ -48,7 +49,6 @@ private:
     void setHeaders(const HttpFileTransfers::Request &request);
     void setMethod(HttpFileTransfers::Method method);
     void setCallbacks();
-    bool withinHeadBound(size_t bytes);
     bool headerLine(QByteArrayView line);
     bool checkHead();
     bool write(const char *data, size_t size);
@@ -74,17 +74,12 @@ private:
     const QByteArray myAcceptEncoding;
     const qint64 myMaxBodyBytes;
     qint64 myRoom; // bytes of body still taken
-    qint64 myHeadRoom; // bytes of head and trailers still taken
     const Clock::duration myTimeout; // zero: none
     const int myLowSpeedSeconds; // zero: no low-speed limit
     Clock::time_point myLastActivity;
     QPromise<HttpResult> myPromise;
     const std::shared_ptr<FileGrowth> myGrowth;
-    // The head of the answer that is arriving; the last one is the final answer.
-    HttpFileTransfers::Headers myAnswerHeaders;
-    int myAnswerStatus = 0;
-    bool myAnswerHttp1 = false;
-    bool myHeadComplete = false;
+    HttpAnswerHead myHead;
     // The framing of a chunked body: the bytes of the pieces that have arrived since the last
     // one that held body or a trailer line.
     qint64 myFramingBytes = 0;
