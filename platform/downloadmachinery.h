@@ -12,11 +12,12 @@
 
 class HttpFileTransfers;
 
-// What downloads and picture decodes run on: the network threads that receive files, the
-// pool of tests that follow files as they arrive, the pool that decodes pictures, and the
-// one memory budget of every decode. The program makes one for as long as its application
-// object lives and installs it; every road out of the program then ends through Stop, which
-// cancels what runs and waits for it before anything here is destroyed.
+// What HTTP requests, downloads and picture decodes run on: the network threads that receive
+// every answer of every HTTPSocket, the pool of tests that follow files as they arrive, the
+// pool that decodes pictures, and the one memory budget of every decode. The program makes
+// one for as long as its application object lives and installs it; every road out of the
+// program then ends through Stop, which cancels what runs and waits for it before anything
+// here is destroyed.
 class DownloadMachinery final
 {
     Q_DISABLE_COPY_MOVE(DownloadMachinery)

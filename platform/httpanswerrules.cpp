@@ -9,10 +9,9 @@
 
 namespace {
 
-// The messages keep the context of the class that first had them.
 QString translated(const char *text)
 {
-    return QCoreApplication::translate("HttpExchange", text);
+    return QCoreApplication::translate("HttpAnswerRules", text);
 }
 
 // "1 MB", "2 GB": a bound as the messages name it.
@@ -49,6 +48,11 @@ QString HttpAnswerRules::HeadTooLargeMessage()
 {
     return translated("The head and trailers of the answer are larger than %1")
         .arg(sizeOf(MaxHeadBytes));
+}
+
+QString HttpAnswerRules::LineTooLongMessage()
+{
+    return translated("A line of the answer is longer than %1").arg(sizeOf(MaxLineBytes));
 }
 
 QString HttpAnswerRules::WriteFailedMessage()

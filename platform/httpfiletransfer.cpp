@@ -10,6 +10,7 @@
 
 #include "platform/filegrowth.h"
 #include "platform/httpanswerrules.h"
+#include "platform/httpbodypipe.h"
 
 namespace {
 
@@ -90,23 +91,19 @@ QString tooSlowMessage(int lowSpeedSeconds)
         .arg(lowSpeedSeconds);
 }
 
-QByteArray headerValue(const HttpFileTransfers::Headers &headers, QByteArrayView name)
-{
-    const auto found = std::find_if(headers.begin(), headers.end(),
-        [name](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
-    return found == headers.end() ? QByteArray() : found->second;
-}
-
 } // namespace
 
 HttpFileTransfer::HttpFileTransfer(HttpFileTransfers::Request request, QPromise<HttpResult> promise)
     : myHandle(curl_easy_init())
+    , myMethod(request.method)
+    , myForm(std::move(request.form))
+    , myBody(request.body)
     , myFile(std::exchange(request.fileDescriptor, -1))
+    , myPipe(std::move(request.pipe))
     , myOwner(request.owner)
-    , myAcceptEncoding(headerValue(request.headers, "Accept-Encoding"))
+    , myAcceptEncoding(HttpHeaders(request.headers).rawValue("Accept-Encoding"))
     , myMaxBodyBytes(std::max<qint64>(request.maxBodyBytes, 0))
     , myRoom(myMaxBodyBytes)
-    , myHeadRoom(HttpAnswerRules::MaxHeadBytes)
     , myTimeout(std::chrono::seconds(std::clamp(request.timeoutSeconds, 0, 3600 * 24)))
     , myLowSpeedSeconds(std::clamp(request.lowSpeedSeconds, 0, 3600 * 24))
     , myLastActivity(Clock::now())
@@ -129,11 +126,7 @@ HttpFileTransfer::~HttpFileTransfer()
 
 void HttpFileTransfer::setOptions(const HttpFileTransfers::Request &request)
 {
-    for (const auto &[name, value] : request.headers) {
-        // "Name;" is how curl sends a header with an empty value.
-        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-        myHeaderList = curl_slist_append(myHeaderList, line.constData());
-    }
+    setHeaders(request);
     const QByteArray url = request.url.toEncoded(QUrl::RemoveFragment);
     curl_easy_setopt(myHandle, CURLOPT_URL, url.constData());
     curl_easy_setopt(myHandle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -147,10 +140,66 @@ void HttpFileTransfer::setOptions(const HttpFileTransfers::Request &request)
         curl_easy_setopt(myHandle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytesPerSecond);
         curl_easy_setopt(myHandle, CURLOPT_LOW_SPEED_TIME, long(myLowSpeedSeconds));
     }
+    setMethod(request.method);
+    setCallbacks();
+}
+
+void HttpFileTransfer::setHeaders(const HttpFileTransfers::Request &request)
+{
+    const bool post = request.method == HttpFileTransfers::Method::Post;
+    for (const auto &[name, value] : request.headers) {
+        // A form says what it is, whatever the caller set.
+        if (post && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            continue;
+        // "Name;" is how curl sends a header with an empty value.
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+        myHeaderList = curl_slist_append(myHeaderList, line.constData());
+    }
+    if (!post)
+        return;
+    myHeaderList
+        = curl_slist_append(myHeaderList, "Content-Type: application/x-www-form-urlencoded");
+    // No "Expect: 100-continue", which curl adds to a long form and then waits for an answer
+    // before it sends the form.
+    myHeaderList = curl_slist_append(myHeaderList, "Expect:");
+}
+
+// Curl sends a request again on a fresh connection when the connection that it reused turns
+// out dead before any answer came (and over HTTP/2 when the server refuses the stream),
+// rewinding a form to send it whole once more. The server may have taken the form all the
+// same, so a POST goes over HTTP/1.1 on a fresh connection of its own, where curl never
+// sends a request again: the form goes out once at most.
+void HttpFileTransfer::setMethod(HttpFileTransfers::Method method)
+{
+    switch (method) {
+    case HttpFileTransfers::Method::Get:
+        return;
+    case HttpFileTransfers::Method::Head:
+        curl_easy_setopt(myHandle, CURLOPT_NOBODY, 1L);
+        return;
+    case HttpFileTransfers::Method::Post:
+        curl_easy_setopt(myHandle, CURLOPT_POST, 1L);
+        curl_easy_setopt(myHandle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(myForm.size()));
+        curl_easy_setopt(myHandle, CURLOPT_POSTFIELDS, myForm.constData());
+        curl_easy_setopt(myHandle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(myHandle, CURLOPT_FRESH_CONNECT, 1L);
+        return;
+    }
+}
+
+void HttpFileTransfer::setCallbacks()
+{
     curl_easy_setopt(myHandle, CURLOPT_HEADERFUNCTION, &HttpFileTransfer::takeHeader);
     curl_easy_setopt(myHandle, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(myHandle, CURLOPT_WRITEFUNCTION, &HttpFileTransfer::takeBody);
     curl_easy_setopt(myHandle, CURLOPT_WRITEDATA, this);
+    // Curl shows the debug function what arrives only when it is verbose.
+    curl_easy_setopt(myHandle, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(myHandle, CURLOPT_DEBUGFUNCTION, &HttpFileTransfer::watchArrival);
+    curl_easy_setopt(myHandle, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(myHandle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(myHandle, CURLOPT_XFERINFOFUNCTION, &HttpFileTransfer::goOn);
+    curl_easy_setopt(myHandle, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(myHandle, CURLOPT_ERRORBUFFER, myErrorText);
     curl_easy_setopt(myHandle, CURLOPT_PRIVATE, this);
 }
@@ -164,55 +213,33 @@ size_t HttpFileTransfer::takeHeader(char *data, size_t size, size_t count, void 
 {
     auto *transfer = static_cast<HttpFileTransfer *>(self);
     transfer->myLastActivity = Clock::now();
-    const bool taken = transfer->withinHeadBound(size * count)
-        && transfer->headerLine(QByteArrayView(data, qsizetype(size * count)));
-    return taken ? size * count : 0;
+    // A trailer line is not framing; the head and trailers have a bound of their own.
+    if (transfer->myHead.isComplete())
+        transfer->myTookSomething = true;
+    return transfer->headerLine(QByteArrayView(data, qsizetype(size * count))) ? size * count : 0;
 }
 
-// Every line counts, of interim heads and of trailers as well: a server could send either
-// without end.
-bool HttpFileTransfer::withinHeadBound(size_t bytes)
-{
-    myHeadRoom -= static_cast<qint64>(bytes);
-    if (myHeadRoom >= 0)
-        return true;
-    fail(HttpError::TooLarge, HttpAnswerRules::HeadTooLargeMessage());
-    return false;
-}
-
-// Lines of every answer's head arrive here, of an interim "100 Continue" as well; the last
-// head is the one that counts. The trailers after a chunked body come here too; nothing reads
-// them, so they are not kept.
 bool HttpFileTransfer::headerLine(QByteArrayView line)
 {
-    if (myHeadComplete)
+    switch (myHead.take(line)) {
+    case HttpAnswerHead::Taken::Line:
         return true;
-    line = line.trimmed();
-    if (line.startsWith("HTTP/")) {
-        myAnswerHeaders.clear();
-        myHeadComplete = false;
-        myAnswerHttp1 = line.startsWith("HTTP/1.");
-        const QList<QByteArray> parts = line.toByteArray().split(' ');
-        myAnswerStatus = parts.size() > 1 ? parts.at(1).toInt() : 0;
-        return true;
-    }
-    if (line.isEmpty()) {
-        if (myAnswerStatus < 200)
-            return true;
-        myHeadComplete = true;
+    case HttpAnswerHead::Taken::LastLine:
         return checkHead();
+    case HttpAnswerHead::Taken::PastBound:
+        fail(HttpError::TooLarge, HttpAnswerRules::HeadTooLargeMessage());
+        return false;
     }
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0)
-        myAnswerHeaders.append(
-            { line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray() });
-    return true;
+    Q_UNREACHABLE();
 }
 
-// An answer in an encoding that was not asked for ends before its body is taken.
+// An answer in an encoding that was not asked for ends before its body is taken. A HEAD
+// answer names the encoding of a body that does not come.
 bool HttpFileTransfer::checkHead()
 {
-    const QByteArray encoding = headerValue(myAnswerHeaders, "Content-Encoding");
+    if (myMethod == HttpFileTransfers::Method::Head)
+        return true;
+    const QByteArray encoding = myHead.headers().rawValue("Content-Encoding");
     if (HttpAnswerRules::EncodingAsked(encoding, myAcceptEncoding))
         return true;
     fail(HttpError::ProtocolFailure, HttpAnswerRules::UnaskedEncodingMessage(encoding));
@@ -223,6 +250,7 @@ size_t HttpFileTransfer::takeBody(char *data, size_t size, size_t count, void *s
 {
     auto *transfer = static_cast<HttpFileTransfer *>(self);
     transfer->myLastActivity = Clock::now();
+    transfer->myTookSomething = true;
     return transfer->write(data, size * count) ? size * count : 0;
 }
 
@@ -232,18 +260,64 @@ bool HttpFileTransfer::write(const char *data, size_t size)
         return false;
     const qint64 bytes = static_cast<qint64>(size);
     const qint64 taken = std::min(bytes, myRoom);
-    if (!writeWhole(myFile, data, taken)) {
+    if (taken > 0 && !deliver(data, taken)) {
         fail(HttpError::WriteFailed, HttpAnswerRules::WriteFailedMessage());
         return false;
     }
     myRoom -= taken;
-    if (myGrowth)
-        myGrowth->Grew(taken);
     if (taken < bytes) {
         fail(HttpError::TooLarge, HttpAnswerRules::TooLargeMessage(myMaxBodyBytes));
         return false;
     }
     return true;
+}
+
+bool HttpFileTransfer::deliver(const char *data, qint64 size)
+{
+    switch (myBody) {
+    case HttpFileTransfers::Body::IntoFile:
+        if (!writeWhole(myFile, data, size))
+            return false;
+        if (myGrowth)
+            myGrowth->Grew(size);
+        return true;
+    case HttpFileTransfers::Body::IntoResult:
+        myKept.append(data, size);
+        return true;
+    case HttpFileTransfers::Body::IntoPipe:
+        return myPipe->push(QByteArray(data, size));
+    case HttpFileTransfers::Body::Nowhere:
+        return true;
+    }
+    Q_UNREACHABLE();
+}
+
+int HttpFileTransfer::watchArrival(CURL *, curl_infotype type, char *, size_t size, void *self)
+{
+    // What curl shows as data in is the body as it arrived, before chunks are taken apart.
+    if (type == CURLINFO_DATA_IN)
+        static_cast<HttpFileTransfer *>(self)->arrived(size);
+    return 0;
+}
+
+// Curl keeps the digits of a chunk's size and drops the rest of its line for as long as it
+// comes, calling nothing of ours, so an endless line would hold the transfer for ever. What
+// arrives without body or a trailer line in it is framing, and every run of it is bounded
+// as a line. By the time a piece arrives, curl has taken the one before apart.
+void HttpFileTransfer::arrived(size_t bytes)
+{
+    myFramingBytes = myTookSomething ? 0 : myFramingBytes + qint64(myLastArrival);
+    myTookSomething = false;
+    myLastArrival = bytes;
+    if (myFramingBytes > HttpAnswerRules::MaxLineBytes)
+        fail(HttpError::TooLarge, HttpAnswerRules::LineTooLongMessage());
+}
+
+// Curl asks this often, whatever arrives: a transfer that failed where curl does not hear
+// of it ends here.
+int HttpFileTransfer::goOn(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<HttpFileTransfer *>(self)->myFailed ? 1 : 0;
 }
 
 void HttpFileTransfer::fail(HttpError reason, const QString &message)
@@ -257,6 +331,8 @@ void HttpFileTransfer::fail(HttpError reason, const QString &message)
 
 void HttpFileTransfer::finish(CURLcode code)
 {
+    if (lineTooLong(code))
+        fail(HttpError::TooLarge, HttpAnswerRules::LineTooLongMessage());
     complete(resultOf(code));
 }
 
@@ -271,9 +347,9 @@ void HttpFileTransfer::abort(HttpError reason, const QString &message)
 HttpResult HttpFileTransfer::resultOf(CURLcode code)
 {
     HttpResult result;
-    if (myHeadComplete) {
-        result.status = myAnswerStatus;
-        result.headers = HttpHeaders(myAnswerHeaders);
+    if (myHead.isComplete()) {
+        result.status = myHead.status();
+        result.headers = myHead.headers();
     }
     if (myFailed) {
         result.error = myFailure;
@@ -289,6 +365,12 @@ HttpResult HttpFileTransfer::resultOf(CURLcode code)
     return result;
 }
 
+// Curl keeps at most MaxLineBytes of a line of the head, and past it fails as if out of memory.
+bool HttpFileTransfer::lineTooLong(CURLcode code) const
+{
+    return code == CURLE_OUT_OF_MEMORY && !myHead.isComplete();
+}
+
 // Curl times out by itself on its low-speed limit once the request has gone out, and on its
 // connection time-out before.
 bool HttpFileTransfer::tooSlow(CURLcode code) const
@@ -302,9 +384,9 @@ bool HttpFileTransfer::tooSlow(CURLcode code) const
 // arrived is the answer.
 bool HttpFileTransfer::endedByClose(CURLcode code) const
 {
-    return code == CURLE_RECV_ERROR && myHeadComplete && myAnswerHttp1
-        && headerValue(myAnswerHeaders, "Content-Length").isEmpty()
-        && headerValue(myAnswerHeaders, "Transfer-Encoding").isEmpty();
+    const HttpHeaders headers = myHead.headers();
+    return code == CURLE_RECV_ERROR && myHead.isComplete() && myHead.isHttp1()
+        && !headers.contains("Content-Length") && !headers.contains("Transfer-Encoding");
 }
 
 bool HttpFileTransfer::closeFile()
@@ -325,6 +407,9 @@ void HttpFileTransfer::complete(HttpResult result)
     }
     if (myGrowth)
         myGrowth->End();
+    result.body = std::move(myKept);
+    // The pipe goes before anyone hears of the end, so that its own thread lets it go last.
+    myPipe.reset();
     myPromise.addResult(std::move(result));
     myPromise.finish();
 }

@@ -14,17 +14,20 @@
 #include "platform/httpresult.h"
 
 class FileGrowth;
+class HttpBodyPipe;
 class HttpFileTransfer;
 
-// GETs straight into files, on one network thread of its own that receives every body and
-// writes it into its file as it arrives (DownloadMachinery holds the program's ones). Transfers come from any thread; each one's future
-// completes on the network thread, exactly once, so a caller can chain more background work
-// onto it before any other thread hears of the outcome. Connections stay open between
-// transfers to the same server.
+// Every HTTP request of the program, on one network thread of its own that receives every
+// answer (DownloadMachinery holds the program's ones). A body goes into a file as it arrives,
+// into the result, over to a device of another thread, or nowhere. Transfers come from any
+// thread; each one's future completes on the network thread, exactly once, so a caller can
+// chain more background work onto it before any other thread hears of the outcome.
+// Connections stay open between transfers to the same server, whichever socket made them.
 //
 // The rules are HTTPSocket's (platform/httpsocket.h): no redirect followed, nothing decoded,
 // an answer encoded unasked is a ProtocolFailure, a body cut short a failure, at most
-// maxBodyBytes written, and an inactivity time-out in seconds. Certificates are verified.
+// maxBodyBytes taken, head and trailers and every line bounded (HttpAnswerRules), and an
+// inactivity time-out in seconds. Certificates are verified.
 class HttpFileTransfers final
 {
     Q_DISABLE_COPY_MOVE(HttpFileTransfers)
@@ -32,11 +35,24 @@ class HttpFileTransfers final
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
+    enum class Method { Get, Head, Post };
+    // Where the body of the answer goes; wherever it goes, it counts against maxBodyBytes.
+    enum class Body {
+        IntoFile, // written into fileDescriptor on the network thread
+        IntoResult, // kept in the result
+        IntoPipe, // handed over to the pipe's thread
+        Nowhere, // counted only
+    };
+
     struct Request
     {
         QUrl url; // http or https, checked by the caller
         Headers headers; // all that goes out besides the host
+        Method method = Method::Get;
+        QByteArray form; // what a POST sends, url-encoded
+        Body body = Body::IntoFile;
         int fileDescriptor = -1; // open for writing; the transfer takes it and closes it
+        std::shared_ptr<HttpBodyPipe> pipe;
         int timeoutSeconds = 0; // 0: none
         qint64 maxBodyBytes = 0;
         quint64 owner = 0; // whose cancel ends it

@@ -4,8 +4,13 @@
 
 QString HttpHeaders::Value(QByteArrayView name) const
 {
+    return QString::fromLatin1(rawValue(name));
+}
+
+QByteArray HttpHeaders::rawValue(QByteArrayView name) const
+{
     const Pair *pair = find(name);
-    return pair ? QString::fromLatin1(pair->second) : QString();
+    return pair ? pair->second : QByteArray();
 }
 
 bool HttpHeaders::contains(QByteArrayView name) const

@@ -21,6 +21,8 @@ public:
 
     // The value of the named header as text; empty when the answer has none.
     QString Value(QByteArrayView name) const;
+    // The same as it arrived.
+    QByteArray rawValue(QByteArrayView name) const;
     bool contains(QByteArrayView name) const;
     const QList<Pair> &pairs() const { return myPairs; }
 

@@ -8,16 +8,13 @@
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QIODevice>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #include "platform/downloadmachinery.h"
 #include "platform/filegrowth.h"
 #include "platform/httpanswerrules.h"
-#include "platform/httpfiletransfers.h"
+#include "platform/httpbodypipe.h"
 
 namespace {
 
@@ -28,8 +25,7 @@ const QList<std::pair<QByteArray, QByteArray>> defaultHeaders {
     { "Accept-Encoding", "identity" },
 };
 
-// Qt names a browser when a request has no User-Agent, so one that the caller left out names
-// this program instead.
+// A request that the caller sent without a User-Agent names this program.
 QByteArray programAgent()
 {
     const QString name = QCoreApplication::applicationName();
@@ -68,40 +64,6 @@ QByteArray encodeFormText(const QString &text)
     return encoded;
 }
 
-// A form body that can be read once only. Qt sends a request again on a new connection when
-// the server hangs up before it answers; it can do that only by reading the body again, so a
-// body that refuses to rewind makes the form go out once at most.
-class OneTimeBody final : public QIODevice
-{
-public:
-    explicit OneTimeBody(QByteArray body)
-        : myBody(std::move(body))
-    {
-        open(QIODevice::ReadOnly);
-    }
-
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override
-    {
-        return myBody.size() - myRead + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 size = std::min(maxSize, myBody.size() - myRead);
-        std::copy_n(myBody.constData() + myRead, size, data);
-        myRead += size;
-        return size;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    const QByteArray myBody;
-    qint64 myRead = 0;
-};
-
 } // namespace
 
 HTTPSocket::HTTPSocket(QObject *parent)
@@ -112,7 +74,6 @@ HTTPSocket::HTTPSocket(QObject *parent)
 
 HTTPSocket::~HTTPSocket()
 {
-    // Each reply is released here, before the manager that made them goes.
     Close();
 }
 
@@ -134,18 +95,15 @@ void HTTPSocket::clearRequestHeaders()
 QCoro::Task<HttpResult> HTTPSocket::getInto(
     const QUrl &url, QIODevice *sink, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    return perform(url, { Method::Get, {}, sink, timeoutSeconds, maxBodyBytes });
+    Request request = newRequest(url, timeoutSeconds, maxBodyBytes);
+    request.body = HttpFileTransfers::Body::IntoPipe;
+    return perform(std::move(request), sink);
 }
 
 QCoro::Task<HttpResult> HTTPSocket::getIntoFile(
     const QUrl &url, QFileDevice &file, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    const QFuture<HttpResult> transfer = startGetIntoFile(url, file, timeoutSeconds, maxBodyBytes);
-    const QPointer<HTTPSocket> self(this);
-    HttpResult result = co_await transfer;
-    if (self)
-        remember(result);
-    co_return result;
+    return awaitTransfer(startGetIntoFile(url, file, timeoutSeconds, maxBodyBytes));
 }
 
 QFuture<HttpResult> HTTPSocket::startGetIntoFile(const QUrl &url, QFileDevice &file,
@@ -167,26 +125,36 @@ QFuture<HttpResult> HTTPSocket::startGetIntoFile(const QUrl &url, QFileDevice &f
             growth->End();
         return QtFuture::makeReadyFuture(unwritable);
     }
-    if (!myFileTransfers)
-        myFileTransfers = DownloadMachinery::Current().Transfers();
-    return myFileTransfers->start({ url, requestHeaders(), descriptor, timeoutSeconds, maxBodyBytes,
-        myTransferOwner, std::move(growth), myLowSpeedSeconds });
+    Request request = newRequest(url, timeoutSeconds, maxBodyBytes);
+    request.fileDescriptor = descriptor;
+    request.growth = std::move(growth);
+    request.lowSpeedSeconds = myLowSpeedSeconds;
+    return transfers().start(std::move(request));
 }
 
 QCoro::Task<HttpResult> HTTPSocket::get(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    return perform(url, { Method::Get, {}, nullptr, timeoutSeconds, maxBodyBytes });
+    Request request = newRequest(url, timeoutSeconds, maxBodyBytes);
+    request.body = HttpFileTransfers::Body::IntoResult;
+    return perform(std::move(request));
 }
 
 QCoro::Task<HttpResult> HTTPSocket::GetHeaders(const QUrl &url, int timeoutSeconds)
 {
-    return perform(url, { Method::Head, {}, nullptr, timeoutSeconds, 0 });
+    Request request = newRequest(url, timeoutSeconds, 0);
+    request.method = HttpFileTransfers::Method::Head;
+    request.body = HttpFileTransfers::Body::Nowhere;
+    return perform(std::move(request));
 }
 
 QCoro::Task<HttpResult> HTTPSocket::post(
     const QUrl &url, const FormFields &form, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    return perform(url, { Method::Post, encodeForm(form), nullptr, timeoutSeconds, maxBodyBytes });
+    Request request = newRequest(url, timeoutSeconds, maxBodyBytes);
+    request.method = HttpFileTransfers::Method::Post;
+    request.form = encodeForm(form);
+    request.body = HttpFileTransfers::Body::Nowhere;
+    return perform(std::move(request));
 }
 
 void HTTPSocket::getAsync(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)
@@ -201,13 +169,8 @@ void HTTPSocket::getAsync(const QUrl &url, int timeoutSeconds, qint64 maxBodyByt
 
 void HTTPSocket::Close()
 {
-    // Aborting completes an exchange, and its coroutine takes it off the list only later.
-    for (HttpExchange *exchange : std::vector(myExchanges))
-        exchange->abort(HttpError::Aborted, HttpAnswerRules::ClosedMessage());
-    if (myFileTransfers)
-        myFileTransfers->cancel(myTransferOwner);
-    // Idle connections kept for later requests end as well.
-    myManager.clearConnectionCache();
+    if (myTransfers)
+        myTransfers->cancel(myTransferOwner);
 }
 
 QByteArray HTTPSocket::encodeForm(const FormFields &form)
@@ -218,27 +181,48 @@ QByteArray HTTPSocket::encodeForm(const FormFields &form)
     return pairs.join('&');
 }
 
-QCoro::Task<HttpResult> HTTPSocket::perform(QUrl url, Fetch fetch)
+HttpFileTransfers::Request HTTPSocket::newRequest(
+    const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes) const
 {
-    if (!isWebLink(url)) {
-        const HttpResult refused = refusedLink();
-        remember(refused);
-        co_return refused;
-    }
-    QNetworkReply *reply = send(fetch, makeRequest(url, fetch.timeoutSeconds));
-    auto exchange
-        = std::make_unique<HttpExchange>(reply, bodyOf(fetch), fetch.sink, fetch.maxBodyBytes);
-    myExchanges.push_back(exchange.get());
+    Request request;
+    request.url = url;
+    request.headers = requestHeaders();
+    request.timeoutSeconds = timeoutSeconds;
+    request.maxBodyBytes = maxBodyBytes;
+    request.owner = myTransferOwner;
+    return request;
+}
+
+// A sink, when given, takes the body through a pipe, on this thread.
+QCoro::Task<HttpResult> HTTPSocket::perform(Request request, QIODevice *sink)
+{
+    if (!isWebLink(request.url))
+        return awaitTransfer(QtFuture::makeReadyFuture(refusedLink()));
+    std::shared_ptr<HttpBodyPipe> pipe = sink ? std::make_shared<HttpBodyPipe>(sink) : nullptr;
+    request.pipe = pipe;
+    return awaitTransfer(transfers().start(std::move(request)), std::move(pipe));
+}
+
+QCoro::Task<HttpResult> HTTPSocket::awaitTransfer(
+    QFuture<HttpResult> transfer, std::shared_ptr<HttpBodyPipe> pipe)
+{
     const QPointer<HTTPSocket> self(this);
-    if (!exchange->isDone())
-        co_await qCoro(exchange.get(), &HttpExchange::finished);
-    HttpResult result = exchange->takeResult();
-    // The socket may have been destroyed meanwhile; then nothing of it is touched.
-    if (self) {
-        std::erase(myExchanges, exchange.get());
-        remember(result);
+    HttpResult result = co_await transfer;
+    if (pipe && !pipe->finish()) {
+        result.error = HttpError::WriteFailed;
+        result.message = HttpAnswerRules::WriteFailedMessage();
     }
+    // The socket may have been destroyed meanwhile; then nothing of it is touched.
+    if (self)
+        remember(result);
     co_return result;
+}
+
+HttpFileTransfers &HTTPSocket::transfers()
+{
+    if (!myTransfers)
+        myTransfers = DownloadMachinery::Current().Transfers();
+    return *myTransfers;
 }
 
 // The program's name unless the caller named an agent of its own.
@@ -251,52 +235,6 @@ QList<std::pair<QByteArray, QByteArray>> HTTPSocket::requestHeaders() const
     if (!agentSet)
         headers.append({ "User-Agent", programAgent() });
     return headers;
-}
-
-QNetworkRequest HTTPSocket::makeRequest(const QUrl &url, int timeoutSeconds) const
-{
-    QNetworkRequest request(url);
-    for (const auto &[name, value] : requestHeaders())
-        request.setRawHeader(name, value);
-    request.setAttribute(
-        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    const qint64 milliseconds = std::clamp<qint64>(timeoutSeconds, 0, 3600 * 24) * 1000;
-    request.setTransferTimeout(static_cast<int>(milliseconds));
-    return request;
-}
-
-QNetworkReply *HTTPSocket::send(const Fetch &fetch, QNetworkRequest request)
-{
-    switch (fetch.method) {
-    case Method::Get:
-        return myManager.get(request);
-    case Method::Head:
-        return myManager.head(request);
-    case Method::Post: {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-            QByteArrayLiteral("application/x-www-form-urlencoded"));
-        // Qt reads a body of known length straight from the device only when it may not
-        // keep a copy; with a copy it would send the form again after a hang-up. HTTP/2
-        // retries streams by rules of its own, so the form goes over HTTP/1.1.
-        request.setHeader(QNetworkRequest::ContentLengthHeader, fetch.body.size());
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        auto *body = new OneTimeBody(fetch.body);
-        QNetworkReply *reply = myManager.post(request, body);
-        body->setParent(reply);
-        return reply;
-    }
-    }
-    Q_UNREACHABLE();
-}
-
-HttpExchange::Body HTTPSocket::bodyOf(const Fetch &fetch)
-{
-    if (fetch.sink)
-        return HttpExchange::Body::IntoSink;
-    return fetch.method == Method::Get ? HttpExchange::Body::Keep : HttpExchange::Body::Discard;
 }
 
 void HTTPSocket::remember(const HttpResult &result)

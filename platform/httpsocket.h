@@ -7,41 +7,40 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
-#include "platform/httpexchange.h"
+#include "platform/httpfiletransfers.h"
 #include "platform/httpresult.h"
 
 class FileGrowth;
-class HttpFileTransfers;
+class HttpBodyPipe;
 class QFileDevice;
 class QIODevice;
-class QNetworkReply;
-class QNetworkRequest;
 
-// An HTTP client with connections of its own. Every request is awaitable and yields to the
-// other threads while it waits; each completes exactly once with an HttpResult.
+// An HTTP client. Every request is awaitable and yields to the other threads while it waits;
+// each completes exactly once with an HttpResult. Every request is received on a network
+// thread of the installed DownloadMachinery, the same one for all of a socket's requests,
+// whose connections stay open for later requests of any socket; the awaiting thread wakes
+// when the request has ended.
 //
 // It speaks http and https only: any other link fails at once with UnsupportedUrl, without
 // a request and without touching the device. It follows no redirect (a 3xx is an answer like
 // any other), sends "Accept: */*", "Accept-Language: en" and "Accept-Encoding: identity"
 // unless told otherwise, sends no cookies, and counts an answer cut short as a failure.
-// Without a User-Agent set it names the program (application name and version), where Qt
-// would name a browser. An HTTP error status is an answer, not a failure: error None, and the
-// status says what the server meant.
+// Without a User-Agent set it names the program (application name and version). An HTTP
+// error status is an answer, not a failure: error None, and the status says what the server
+// meant.
 //
 // Every request that takes a body takes at most maxBodyBytes of it, a bound that the caller
 // chooses for what it fetches: a longer answer fails with TooLarge. Nothing is decoded: an
 // answer in a content encoding that was not asked for fails with ProtocolFailure.
 //
-// Every answer's head and trailers together are bounded as well (HttpAnswerRules::MaxHeadBytes):
-// past it a GET into a file fails with TooLarge, and Qt's client, which makes every other
-// request, keeps nothing of a longer head and reads no trailers (see HttpExchange).
+// Every answer's head and trailers together are bounded as well (HttpAnswerRules::MaxHeadBytes),
+// and so is each of its lines (MaxLineBytes): past either, a request fails with TooLarge.
 //
 // The time-out of a request is an inactivity time-out in seconds (0: none); it restarts
 // whenever data arrive, so a slow but steady answer is never cut off. A GET into a file has a
@@ -70,15 +69,15 @@ public:
     // up (DefaultLowSpeedSeconds unless set); 0: for ever.
     void setLowSpeedTime(int seconds) { myLowSpeedSeconds = seconds; }
 
-    // GET into a device that the caller has opened for writing; the body is written as it
-    // arrives, whatever the status, and the result keeps none of it. Of a body that is too
-    // large the device has the first maxBodyBytes.
+    // GET into a device that the caller has opened for writing; the body is written on the
+    // calling thread as it arrives, whatever the status, and the result keeps none of it. Of a
+    // body that is too large the device has the first maxBodyBytes. A device that refuses
+    // bytes ends the request with WriteFailed.
     QCoro::Task<HttpResult> getInto(
         const QUrl &url, QIODevice *sink, int timeoutSeconds, qint64 maxBodyBytes);
-    // GET into a file that the caller has opened for writing, like getInto, but received and
-    // written on a network thread of the installed DownloadMachinery:
-    // the awaiting thread wakes once, when the transfer has ended. The transfer writes
-    // through a descriptor of its own, so the caller may close the file at once.
+    // GET into a file that the caller has opened for writing, like getInto, but written on the
+    // network thread. The transfer writes through a descriptor of its own, so the caller may
+    // close the file at once.
     QCoro::Task<HttpResult> getIntoFile(
         const QUrl &url, QFileDevice &file, int timeoutSeconds, qint64 maxBodyBytes);
     // The same as a future that completes on the network thread, so that more background
@@ -100,7 +99,8 @@ public:
     // GET that returns at once; exactly one PageReceived or Error follows on a later turn of
     // the event loop, unless the socket is destroyed first.
     void getAsync(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes);
-    // Ends every request under way, each completing with Aborted, and every idle connection.
+    // Ends every request under way, each completing with Aborted. Idle connections stay with
+    // the network thread for later requests.
     void Close();
 
     // Of the request that completed last.
@@ -119,32 +119,21 @@ signals:
     void Error(int number, const QString &message);
 
 private:
-    enum class Method { Get, Head, Post };
+    using Request = HttpFileTransfers::Request;
 
-    // What one request sends and where the answer's body goes.
-    struct Fetch
-    {
-        Method method;
-        QByteArray body; // of a POST
-        QIODevice *sink = nullptr; // of a GET into a device
-        int timeoutSeconds = 0;
-        qint64 maxBodyBytes = 0;
-    };
-
-    QCoro::Task<HttpResult> perform(QUrl url, Fetch fetch);
+    Request newRequest(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes) const;
+    QCoro::Task<HttpResult> perform(Request request, QIODevice *sink = nullptr);
+    // The result of the transfer once it has ended, remembered as the last.
+    QCoro::Task<HttpResult> awaitTransfer(
+        QFuture<HttpResult> transfer, std::shared_ptr<HttpBodyPipe> pipe = {});
+    HttpFileTransfers &transfers();
     QList<std::pair<QByteArray, QByteArray>> requestHeaders() const;
-    QNetworkRequest makeRequest(const QUrl &url, int timeoutSeconds) const;
-    QNetworkReply *send(const Fetch &fetch, QNetworkRequest request);
-    static HttpExchange::Body bodyOf(const Fetch &fetch);
     void remember(const HttpResult &result);
     void announce(const QUrl &url, const HttpResult &result);
 
-    QNetworkAccessManager myManager;
     QList<std::pair<QByteArray, QByteArray>> myHeaders;
-    // Requests under way; each one's coroutine owns it and takes it off this list.
-    std::vector<HttpExchange *> myExchanges;
-    // Made by the first GET into a file, so that sockets that never make one start no thread.
-    std::shared_ptr<HttpFileTransfers> myFileTransfers;
+    // Taken at the first request, so that sockets that never make one start no thread.
+    std::shared_ptr<HttpFileTransfers> myTransfers;
     const quint64 myTransferOwner;
     int myLowSpeedSeconds = DefaultLowSpeedSeconds;
     int myStatus = 0;

@@ -9,15 +9,10 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARROWIN_TSAN=ON
 cmake --build build/tsan --target "${programs[@]}" exitprobe
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=0:exitcode=66:${TSAN_OPTIONS:-}"
-# Under the sanitizer's slowdown Qt's HTTP thread now and then leaves a form posted right
-# after an aborted one unsent until its time-out (about one run in ten; seen without the
-# sanitizer too, under heavy load, about one in a hundred): the form's test runs in the
-# other stage only.
-declare -A filters=([test_httpsocket]="-HttpSocketTest.AFormGoesOutOnceAndItsAnswerIsNotKept")
 logs=$(mktemp -d)
 declare -A running
 for program in "${programs[@]}"; do
-  build/tsan/bin/"$program" --gtest_filter="${filters[$program]:-*}" >"$logs/$program.log" 2>&1 &
+  build/tsan/bin/"$program" >"$logs/$program.log" 2>&1 &
   running[$program]=$!
 done
 failed=()

@@ -14,11 +14,12 @@
 
 namespace httptest {
 
-// The ways a socket GETs a body; the same answer must give the same result by each.
+// The ways a socket GETs a body; the same answer must give the same result by each. All three
+// are received on a network thread; they differ in where the body goes.
 enum class FetchWay {
-    IntoResult, // get: Qt's client, the body in the result
-    IntoDevice, // getInto: Qt's client, the body written on the calling thread
-    IntoFile, // getIntoFile: the network thread, the body written there
+    IntoResult, // get: the body kept in the result
+    IntoDevice, // getInto: the body handed over and written on the calling thread
+    IntoFile, // getIntoFile: the body written on the network thread
 };
 
 inline std::string wayName(FetchWay way)
@@ -62,8 +63,8 @@ inline QCoro::Task<Fetched> fetchBy(
         result = co_await socket.getInto(url, &file, timeoutSeconds, maxBodyBytes);
     else
         result = co_await socket.getIntoFile(url, file, timeoutSeconds, maxBodyBytes);
-    // What Qt's client left in the file's buffer goes out as the file closes; the network
-    // thread writes through a descriptor of its own. Either way, the disk holds the body.
+    // What getInto left in the file's buffer goes out as the file closes; the network thread
+    // writes through a descriptor of its own. Either way, the disk holds the body.
     file.close();
     QFile written(file.fileName());
     written.open(QIODevice::ReadOnly);

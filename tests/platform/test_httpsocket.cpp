@@ -70,6 +70,22 @@ std::string wayName(const ::testing::TestParamInfo<FetchWay> &info)
     return httptest::wayName(info.param);
 }
 
+// How many times the request carried the header.
+qsizetype headerCount(const TestHttpServer::Request &request, QByteArrayView name)
+{
+    return std::count_if(request.headers.begin(), request.headers.end(),
+        [name](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// The bytes of the names and values that a result holds.
+qint64 heldBytes(const HttpHeaders &headers)
+{
+    qint64 held = 0;
+    for (const auto &[name, value] : headers.pairs())
+        held += name.size() + value.size();
+    return held;
+}
+
 // A port that was free a moment ago and that nobody listens on now.
 quint16 closedPort()
 {
@@ -85,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, HttpGetTest,
 INSTANTIATE_TEST_SUITE_P(
     Ways, HttpGetIntoTest, ::testing::Values(FetchWay::IntoDevice, FetchWay::IntoFile), wayName);
 
-TEST_P(HttpGetTest, SendsItsDefaultHeadersAndNothingQtWouldAdd)
+TEST_P(HttpGetTest, SendsItsDefaultHeadersAndNoCookie)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.5"));
     server.route("/a").body("x").header("Set-Cookie", "id=1");
@@ -117,13 +133,8 @@ TEST_P(HttpGetTest, CallerHeadersReplaceTheDefaultsUntilCleared)
     const TestHttpServer::Request &set = server.requests().at(0);
     EXPECT_EQ(set.header("User-Agent"), "Fetcher/1.0 (+http://example.org/fetcher)");
     EXPECT_EQ(set.header("X-Trace"), "7");
-    const auto count = [&set](QByteArrayView name) {
-        return std::count_if(set.headers.begin(), set.headers.end(), [name](const auto &pair) {
-            return pair.first.compare(name, Qt::CaseInsensitive) == 0;
-        });
-    };
-    EXPECT_EQ(count("Accept"), 1);
-    EXPECT_EQ(count("User-Agent"), 1);
+    EXPECT_EQ(headerCount(set, "Accept"), 1);
+    EXPECT_EQ(headerCount(set, "User-Agent"), 1);
     EXPECT_EQ(set.header("Accept"), "image/png");
     const TestHttpServer::Request &cleared = server.requests().at(1);
     EXPECT_EQ(cleared.header("Accept"), "*/*");
@@ -195,6 +206,8 @@ TEST_F(HttpSocketTest, PostSendsTheFormUrlEncoded)
     server.route("/form.php").status(404).body("gone");
     const HTTPSocket::FormFields form { { "Client-Name", "Ann O'Neil" },
         { "Client-Message", "50% off!\r\nbye" }, { "Empty", "" } };
+    // The form says what it is, whatever the socket's headers say.
+    socket.setRequestHeader("content-type", "text/plain");
 
     const HttpResult result = fetch(socket.post(server.url("/form.php"), form, 10, bound));
 
@@ -204,6 +217,7 @@ TEST_F(HttpSocketTest, PostSendsTheFormUrlEncoded)
     const TestHttpServer::Request &request = server.requests().at(0);
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(headerCount(request, "Content-Type"), 1);
     EXPECT_EQ(
         request.body, "Client%2DName=Ann+O'Neil&Client%2DMessage=50%25+off%21%0D%0Abye&Empty=");
     EXPECT_EQ(request.header("Content-Length"), QByteArray::number(request.body.size()));
@@ -259,7 +273,7 @@ TEST_P(HttpGetTest, RedirectsAndErrorStatusesAreAnswersNotFollowed)
     EXPECT_EQ(socket.statusCode(), 500);
 }
 
-// Qt names an error after many an error status; each of them is still the server's answer.
+// Every error status, the client's fault or the server's, is still the server's answer.
 TEST_P(HttpGetTest, EveryErrorStatusIsAnAnswer)
 {
     const int statuses[]
@@ -321,11 +335,8 @@ TEST_P(HttpGetTest, BrokenAndBoundlessAnswersEndAsTheyAre)
     }
 }
 
-// Curl counts trailers with the head and keeps none of them; a head or trailers past the
-// bound fail. Qt keeps no head past the same bound (it drops it whole and takes the answer as
-// one without headers) and reads no trailers: a chunked body ends at its last chunk. Qt's
-// network thread reads an endless head for as long as it comes, whatever its time-out, so
-// that answer is asked of curl alone.
+// Every line counts, of the head and of the trailers, and no trailer is kept; a head or
+// trailers past the bound fail, with as much of the body as arrived before.
 TEST_P(HttpGetTest, HeadsAndTrailersPastTheirBoundFail)
 {
     const QByteArray field(8000, 'h');
@@ -339,42 +350,57 @@ TEST_P(HttpGetTest, HeadsAndTrailersPastTheirBoundFail)
     }
     server.route("/endless-head").endlessHead();
     server.route("/endless-trailers").body("picture").endlessTrailers();
-    constexpr qsizetype curlOnly = -1;
     struct Case
     {
         const char *path;
-        HttpError byCurl;
-        HttpError byQt;
+        HttpError error;
         qsizetype bodySize;
-        qsizetype fieldsByQt;
+        qsizetype fields;
     };
     const Case cases[] = {
-        { "/head-within", HttpError::None, HttpError::None, 2, 32 },
-        { "/head-over", HttpError::TooLarge, HttpError::None, 0, 0 },
-        { "/endless-trailers", HttpError::TooLarge, HttpError::None, 7, 2 },
-        { "/endless-head", HttpError::TooLarge, HttpError::None, 0, curlOnly },
+        { "/head-within", HttpError::None, 2, 32 },
+        { "/head-over", HttpError::TooLarge, 0, 0 },
+        { "/endless-trailers", HttpError::TooLarge, 7, 2 },
+        { "/endless-head", HttpError::TooLarge, 0, 0 },
     };
-    const bool byCurl = GetParam() == FetchWay::IntoFile;
     for (const Case &c : cases) {
-        if (!byCurl && c.fieldsByQt == curlOnly)
-            continue;
         const auto [result, body] = fetched(server.url(c.path), 5, bound);
 
-        EXPECT_EQ(result.error, byCurl ? c.byCurl : c.byQt)
-            << c.path << " " << result.message.toStdString();
+        EXPECT_EQ(result.error, c.error) << c.path << " " << result.message.toStdString();
         if (result.error == HttpError::TooLarge) {
             EXPECT_EQ(result.message, "The head and trailers of the answer are larger than 256 kB");
         }
-        if (byCurl) {
-            EXPECT_EQ(body.size(), c.bodySize) << c.path;
-        } else {
-            EXPECT_EQ(result.headers.pairs().size(), c.fieldsByQt) << c.path;
-        }
-        qint64 held = 0;
-        for (const auto &[name, value] : result.headers.pairs())
-            held += name.size() + value.size();
-        EXPECT_LE(held, 256 * 1024) << c.path;
+        EXPECT_EQ(body.size(), c.bodySize) << c.path;
+        EXPECT_EQ(result.headers.pairs().size(), c.fields) << c.path;
+        EXPECT_LE(heldBytes(result.headers), 256 * 1024) << c.path;
         EXPECT_FALSE(result.headers.contains("X-Trailer")) << c.path;
+    }
+}
+
+// A line that never ends, be it the status line, a header or the size of a chunk, fails at the
+// bound on one line, at once and holding no more than that; the socket's next request is
+// answered as usual.
+TEST_P(HttpGetTest, EndlessLinesFailAtTheirBound)
+{
+    using Line = TestHttpServer::Line;
+    server.route("/status").endlessLine(Line::Status);
+    server.route("/header").endlessLine(Line::Header);
+    server.route("/chunk-size").endlessLine(Line::ChunkSize);
+    server.route("/next").body("next");
+    for (const char *path : { "/status", "/header", "/chunk-size" }) {
+        QElapsedTimer clock;
+        clock.start();
+
+        const auto [result, body] = fetched(server.url(path), 10, bound);
+
+        EXPECT_EQ(result.error, HttpError::TooLarge) << path << " " << result.message.toStdString();
+        EXPECT_EQ(result.message, "A line of the answer is longer than 100 kB") << path;
+        EXPECT_LT(clock.elapsed(), 5000) << path << ": the time-out ended it, not the bound";
+        EXPECT_TRUE(body.isEmpty()) << path;
+        EXPECT_LE(heldBytes(result.headers), 100 * 1024) << path;
+        const Fetched next = fetched(server.url("/next"), 5, bound);
+        EXPECT_EQ(next.result.error, HttpError::None) << path;
+        EXPECT_EQ(next.body, "next") << path;
     }
 }
 
@@ -411,6 +437,24 @@ TEST_F(HttpSocketTest, AFormGoesOutOnceAndItsAnswerIsNotKept)
     ASSERT_EQ(server.requests().size(), 3);
     for (const TestHttpServer::Request &request : server.requests())
         EXPECT_EQ(request.body, "a=1");
+}
+
+// A connection kept from an earlier answer may turn out dead only once the form has gone out
+// on it. The server may have taken the form all the same, so it is not sent again.
+TEST_F(HttpSocketTest, AFormIsNotSentAgainWhenAKeptConnectionHangsUp)
+{
+    server.route("/kept").body("kept").keepOpen();
+    server.route("/hangup").closeAtOnce();
+
+    const HttpResult kept = fetch(socket.get(server.url("/kept"), 5, bound));
+    const HttpResult hungUp = fetch(socket.post(server.url("/hangup"), { { "a", "1" } }, 5, bound));
+    runTask(QCoro::sleepFor(300ms)); // room for a second copy that must not come
+
+    EXPECT_EQ(kept.error, HttpError::None);
+    EXPECT_EQ(hungUp.error, HttpError::ConnectionClosed);
+    const auto forms = std::count_if(server.requests().begin(), server.requests().end(),
+        [](const TestHttpServer::Request &request) { return request.method == "POST"; });
+    EXPECT_EQ(forms, 1);
 }
 
 TEST_P(HttpGetTest, TimeOutFiresWhenTheServerIsSilent)

@@ -115,20 +115,8 @@ void TestHttpConnection::sendHead()
     if (myRequest.method != "HEAD")
         myPending = myResponse.mySentBytes < 0 ? myResponse.myBody
                                                : myResponse.myBody.left(myResponse.mySentBytes);
-    if (myResponse.myEndlessHead) {
-        sendWithoutEnd(statusLine(), fillerLines("X-Filler"));
+    if (sendEndless())
         return;
-    }
-    if (myResponse.myEndlessTrailers) {
-        const QByteArray chunk
-            = QByteArray::number(myPending.size(), 16) + "\r\n" + myPending + "\r\n0\r\n";
-        sendWithoutEnd(head() + chunk, fillerLines("X-Trailer"));
-        return;
-    }
-    if (myResponse.myEndless && !myPending.isEmpty()) {
-        sendWithoutEnd(head(), myPending);
-        return;
-    }
     if (myResponse.myHeadDripped)
         myPending.prepend(head());
     else
@@ -142,6 +130,43 @@ void TestHttpConnection::sendHead()
     myPending.remove(0, myResponse.myBurst);
     myDripTimer.start(myResponse.myInterval);
     sendChunk();
+}
+
+bool TestHttpConnection::sendEndless()
+{
+    if (myResponse.myEndlessLine) {
+        sendWithoutEnd(lineStart(*myResponse.myEndlessLine), QByteArray(64 * 1024, 'f'));
+        return true;
+    }
+    if (myResponse.myEndlessHead) {
+        sendWithoutEnd(statusLine(), fillerLines("X-Filler"));
+        return true;
+    }
+    if (myResponse.myEndlessTrailers) {
+        const QByteArray chunk
+            = QByteArray::number(myPending.size(), 16) + "\r\n" + myPending + "\r\n0\r\n";
+        sendWithoutEnd(head() + chunk, fillerLines("X-Trailer"));
+        return true;
+    }
+    if (myResponse.myEndless && !myPending.isEmpty()) {
+        sendWithoutEnd(head(), myPending);
+        return true;
+    }
+    return false;
+}
+
+QByteArray TestHttpConnection::lineStart(TestHttpServer::Line line) const
+{
+    using Line = TestHttpServer::Line;
+    switch (line) {
+    case Line::Status:
+        return "HTTP/1.1 200 ";
+    case Line::Header:
+        return statusLine() + "X-Filler: ";
+    case Line::ChunkSize:
+        return head() + "1;";
+    }
+    return {};
 }
 
 QByteArray TestHttpConnection::statusLine() const
@@ -160,9 +185,11 @@ QByteArray TestHttpConnection::head() const
     }
     if (!lengthGiven && myResponse.myLengthSent)
         head += "Content-Length: " + QByteArray::number(myResponse.myBody.size()) + "\r\n";
-    if (myResponse.myEndlessTrailers)
+    if (myResponse.myEndlessTrailers || myResponse.myEndlessLine == TestHttpServer::Line::ChunkSize)
         head += "Transfer-Encoding: chunked\r\n";
-    return head + "Connection: close\r\n\r\n";
+    if (!myResponse.myKeptOpen)
+        head += "Connection: close\r\n";
+    return head + "\r\n";
 }
 
 void TestHttpConnection::sendWithoutEnd(const QByteArray &first, QByteArray repeated)
@@ -192,6 +219,10 @@ void TestHttpConnection::sendMore()
 
 void TestHttpConnection::finish()
 {
+    if (myResponse.myKeptOpen) {
+        awaitNextRequest();
+        return;
+    }
     if (!myResponse.myReset) {
         // Whatever is still buffered goes out before the connection closes.
         mySocket->disconnectFromHost();
@@ -209,6 +240,16 @@ void TestHttpConnection::finish()
     ::setsockopt(
         static_cast<int>(mySocket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &zero, sizeof zero);
     mySocket->abort();
+}
+
+void TestHttpConnection::awaitNextRequest()
+{
+    myBuffer.remove(0, myRequest.body.size());
+    myBodyLength = -1;
+    myAnswered = false;
+    myRequest = {};
+    myResponse = {};
+    read();
 }
 
 } // namespace testsupport

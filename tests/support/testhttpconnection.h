@@ -11,8 +11,9 @@ class QTcpSocket;
 namespace testsupport {
 
 // One accepted connection of the test server: it reads one request, asks the server for the
-// response and plays it out (delay, drip, truncation, silence, an endless body, head or
-// trailers), then closes or resets the connection and goes away.
+// response and plays it out (delay, drip, truncation, silence, an endless body, head, line or
+// trailers), then closes or resets the connection and goes away, or reads the next request
+// when the response keeps the connection open.
 class TestHttpConnection final : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,10 @@ private:
     bool parseHead(qsizetype headEnd);
     void play();
     void sendHead();
+    // Sends what the response has without end, if anything; false when it has nothing.
+    bool sendEndless();
+    // What goes before the line that never ends.
+    QByteArray lineStart(TestHttpServer::Line line) const;
     QByteArray statusLine() const;
     // The status line and the headers, with the empty line that ends them.
     QByteArray head() const;
@@ -34,6 +39,8 @@ private:
     void sendChunk();
     void sendMore();
     void finish();
+    // Reads the next request of a connection kept open.
+    void awaitNextRequest();
 
     QTcpSocket *mySocket; // a child of this connection
     TestHttpServer &myServer;

@@ -105,6 +105,18 @@ Response &Response::endlessTrailers()
     return *this;
 }
 
+Response &Response::endlessLine(Line line)
+{
+    myEndlessLine = line;
+    return *this;
+}
+
+Response &Response::keepOpen()
+{
+    myKeptOpen = true;
+    return *this;
+}
+
 QByteArray TestHttpServer::Request::header(QByteArrayView name) const
 {
     for (const auto &[key, value] : headers) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include <QByteArray>
@@ -16,7 +17,8 @@ namespace testsupport {
 
 // An HTTP/1.1 server on 127.0.0.1 for tests, on a port the system chooses. It lives on the
 // thread that made it (the GUI thread) and answers while the event loop runs, so it serves
-// QSignalSpy::wait as well as coroutines under runTask. Every answer closes its connection.
+// QSignalSpy::wait as well as coroutines under runTask. Every answer closes its connection
+// unless its route keeps it open.
 //
 //     TestHttpServer server;
 //     server.route("/a.png").body(png).header("Content-Type", "image/png");
@@ -35,6 +37,13 @@ class TestHttpServer final : public QObject
 
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    // A line of an answer that endlessLine never ends.
+    enum class Line {
+        Status, // after "HTTP/1.1 200 "
+        Header, // after the status line and "X-Filler: "
+        ChunkSize, // of a chunked body, after the size of its first chunk and ";"
+    };
 
     // What the server does with a request. Setters return the response so that calls chain.
     class Response
@@ -73,6 +82,12 @@ public:
         // Sends the body chunked, as one chunk, then trailer lines that never end. The
         // client's reading paces them.
         Response &endlessTrailers();
+        // Sends the answer up to the line, then the line without end. The client's reading
+        // paces it.
+        Response &endlessLine(Line line);
+        // Keeps the connection open after the answer, for the next request; without it every
+        // answer closes its connection.
+        Response &keepOpen();
 
     private:
         friend class TestHttpConnection;
@@ -92,6 +107,8 @@ public:
         bool myHeadDripped = false;
         bool myEndlessHead = false;
         bool myEndlessTrailers = false;
+        std::optional<Line> myEndlessLine;
+        bool myKeptOpen = false;
         Behaviour myBehaviour = Behaviour::Answer;
     };
 
