@@ -18,6 +18,7 @@
 #include "crawler/discoverwindow.h"
 #include "crawler/discoverwindowinterface.h"
 #include "crawler/qvlinkfinder.h"
+#include "platform/downloadmachinery.h"
 
 namespace {
 
@@ -130,6 +131,8 @@ int RunCrawl(int argc, char **argv, double (*peakMegabytes)())
     const std::unique_ptr<QCoreApplication> app = inWindow
         ? std::make_unique<QApplication>(argc, argv)
         : std::make_unique<QCoreApplication>(argc, argv);
+    // The crawler's requests go through the machinery's network threads.
+    DownloadMachinery machinery;
     const QStringList arguments = app->arguments().mid(inWindow ? 3 : 2);
     bool numeric = false;
     const int scope = arguments.value(1).toInt(&numeric);

@@ -39,7 +39,10 @@ bool DecodeControl::Cancelled() const
 
 bool DecodeControl::WorkDone() const
 {
-    return threadWork() - myStart >= myMostWork;
+    constexpr unsigned clockEvery = 32;
+    if (!myWorkDone && myAsked++ % clockEvery == 0)
+        myWorkDone = threadWork() - myStart >= myMostWork;
+    return myWorkDone;
 }
 
 MemoryBudget::Share DecodeControl::Take(qint64 bytes) const

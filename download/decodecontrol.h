@@ -22,7 +22,9 @@ public:
 
     // The decode is to end at once; its result judges nothing.
     bool Cancelled() const;
-    // The decode has had its work: it ends and is judged by what it has decoded.
+    // The decode has had its work: it ends and is judged by what it has decoded. Asked for
+    // every row of a picture, it reads the clock every few times only, which costs a call
+    // into the kernel.
     bool WorkDone() const;
     bool ShouldStop() const { return Cancelled() || WorkDone(); }
 
@@ -37,4 +39,6 @@ private:
     std::stop_token myEnding;
     std::chrono::nanoseconds myStart;
     std::chrono::nanoseconds myMostWork;
+    mutable unsigned myAsked = 0;
+    mutable bool myWorkDone = false;
 };
