@@ -366,7 +366,9 @@ TEST_F(Crawl, HoldsNoMoreBytesOfLinksThanItsBoundAndSaysSo)
             mostWaiting = std::max(mostWaiting, counts.section(' ', 1).toLongLong());
         const qint64 mostHeld = (mostWaiting + window.listed.size()) * c.linkChars * 2;
         EXPECT_GT(mostHeld, 0) << c.start;
-        EXPECT_LE(mostHeld, bound) << c.start;
+        // The page being read still counts as waiting, and the start page's short link may
+        // be among those counted here as long ones.
+        EXPECT_LE(mostHeld, bound + c.linkChars * 2) << c.start;
         EXPECT_EQ(window.toldOf("limit"), QStringList({ "links past 1 MB not taken" })) << c.start;
     }
 }
