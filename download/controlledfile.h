@@ -20,7 +20,6 @@ public:
     bool Open();
     // The bytes that reads may reach, from the start of the file.
     void SetEnd(qint64 end) { myEnd = end; }
-    qint64 End() const { return myEnd; }
     // The file's size as far as reads may reach: a reader that takes the whole file makes
     // room for no more.
     qint64 size() const override;

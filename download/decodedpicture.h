@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -21,5 +23,9 @@ struct DecodedPicture
     QSize size; // the picture's own size, where known
     QByteArray format; // "jpeg", "png" and so on, as Qt names it, where known
 
-    bool IsPicture() const { return kind == Kind::Picture || kind == Kind::Described; }
+    static DecodedPicture Cancelled() { return { Kind::Cancelled, {}, {}, {} }; }
+    static DecodedPicture Described(QSize size, QByteArray format)
+    {
+        return { Kind::Described, {}, size, std::move(format) };
+    }
 };

@@ -232,11 +232,6 @@ Decoded decode(Decode &d, QSize bound, const DecodeControl &control)
     return Decoded::Picture;
 }
 
-DecodedPicture cancelled()
-{
-    return { DecodedPicture::Kind::Cancelled, {}, {}, {} };
-}
-
 // The file read again from its start, for a preview from the DC values of its first scans;
 // a preview that the budget cannot hold either leaves the picture described.
 DecodedPicture fromFirstScans(
@@ -246,16 +241,16 @@ DecodedPicture fromFirstScans(
     if (bytes > control.BudgetBytes())
         bound = {};
     else if (!(share = control.Take(bytes)))
-        return cancelled();
+        return DecodedPicture::Cancelled();
     PrefixedDevice file(std::move(taken), rest);
     JpegScanPreview::Result read
         = JpegScanPreview::Read(file, bound, [&control] { return control.ShouldStop(); });
     if (control.Cancelled())
-        return cancelled();
+        return DecodedPicture::Cancelled();
     if (read.verdict == JpegScanPreview::Verdict::Broken)
         return {};
     if (read.preview.isNull())
-        return { DecodedPicture::Kind::Described, {}, read.size, "jpeg" };
+        return DecodedPicture::Described(read.size, "jpeg");
     return { DecodedPicture::Kind::Picture, std::move(read.preview), read.size, "jpeg" };
 }
 
@@ -300,7 +295,7 @@ std::optional<DecodedPicture> JpegReduction::Read(
     case Decoded::Broken:
         return DecodedPicture {};
     case Decoded::Cancelled:
-        return cancelled();
+        return DecodedPicture::Cancelled();
     case Decoded::FromFirstScans:
         return fromFirstScans(std::move(d.source.taken), device, bound, d.previewBytes, control);
     case Decoded::Picture:

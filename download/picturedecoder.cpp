@@ -18,11 +18,6 @@ namespace {
 // buffer of the format's own as large, before it is cut or scaled.
 constexpr qint64 readerBytesPerPixel = 8;
 
-DecodedPicture cancelled()
-{
-    return { DecodedPicture::Kind::Cancelled, {}, {}, {} };
-}
-
 // A WebP file is read whole by its reader; its RIFF header tells how long it is.
 qint64 bytesTheFormatNeeds(QFile &file)
 {
@@ -61,9 +56,9 @@ qint64 readerBytes(const QByteArray &format, QSize full, QSize size, qint64 file
 DecodedPicture unread(const DecodeControl &control, QSize full, const QByteArray &format)
 {
     if (control.Cancelled())
-        return cancelled();
+        return DecodedPicture::Cancelled();
     if (control.WorkDone() && full.isValid())
-        return { DecodedPicture::Kind::Described, {}, full, format };
+        return DecodedPicture::Described(full, format);
     return {};
 }
 
@@ -147,10 +142,10 @@ DecodedPicture PictureDecoder::read(
     const qint64 bytes
         = full.isValid() ? readerBytes(format, made, size, file.size()) : control.BudgetBytes() / 4;
     if (bytes > control.BudgetBytes())
-        return { DecodedPicture::Kind::Described, {}, made, format };
+        return DecodedPicture::Described(made, format);
     const MemoryBudget::Share share = control.Take(bytes);
     if (!share)
-        return cancelled();
+        return DecodedPicture::Cancelled();
     QImage picture = reader.read();
     if (picture.isNull())
         return unread(control, full, format);

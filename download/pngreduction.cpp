@@ -238,12 +238,12 @@ DecodedPicture PngReduction::Read(
     const RowsRead read = readRows(r);
     const QSize whole(
         int(png_get_image_width(r.png, r.info)), int(png_get_image_height(r.png, r.info)));
-    const DecodedPicture described { DecodedPicture::Kind::Described, {}, whole, "png" };
+    const DecodedPicture described = DecodedPicture::Described(whole, "png");
     switch (read) {
     case RowsRead::Broken:
         return {};
     case RowsRead::Cancelled:
-        return { DecodedPicture::Kind::Cancelled, {}, {}, {} };
+        return DecodedPicture::Cancelled();
     case RowsRead::OverBudget:
         return described;
     case RowsRead::Stopped:

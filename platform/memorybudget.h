@@ -24,7 +24,6 @@ public:
         Share &operator=(Share &&other) noexcept;
         ~Share();
 
-        qint64 Bytes() const { return myBytes; }
         explicit operator bool() const { return myBudget != nullptr; }
 
     private:
