@@ -2,6 +2,7 @@
 
 #include "app/guardedapplication.h"
 #include "app/startup.h"
+#include "pictures/picturejudge.h"
 #include "platform/downloadmachinery.h"
 #include "platform/qtprompts.h"
 
@@ -10,6 +11,7 @@ int RunProgram(int argc, char **argv, const std::function<std::unique_ptr<Startu
     GuardedApplication application(argc, argv);
     GuardedApplication::setApplicationName(QStringLiteral("Harrowin"));
     DownloadMachinery machinery;
+    PictureJudge pictures(machinery);
     QtPrompts prompts;
     Prompts *const silent = Prompts::Install(&prompts);
     const std::unique_ptr<Startup> startup = makeStartup();

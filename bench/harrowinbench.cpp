@@ -29,6 +29,7 @@
 #include "bench/crawlrun.h"
 #include "bench/mainwindowrun.h"
 #include "download/qvgorvinmanager.h"
+#include "pictures/picturejudge.h"
 #include "platform/downloadmachinery.h"
 #include "platform/folderitem.h"
 #include "platform/heaparenas.h"
@@ -129,6 +130,7 @@ int main(int argc, char **argv)
         ? std::make_unique<QApplication>(argc, argv)
         : std::make_unique<QCoreApplication>(argc, argv);
     DownloadMachinery machinery;
+    PictureJudge pictures(machinery);
     QStringList arguments = app->arguments();
     BenchOptions options;
     if (!takeOptions(arguments, inMainWindow, options))

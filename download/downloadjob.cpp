@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QUrl>
 
-#include "download/decodecontrol.h"
+#include "pictures/decodecontrol.h"
+#include "pictures/picturejudge.h"
 #include "platform/downloadmachinery.h"
 #include "platform/filegrowth.h"
 #include "platform/growingfile.h"
@@ -67,7 +68,7 @@ void DownloadJob::run()
 // Each decode has a control of its own, made on the thread that decodes as it starts.
 DecodeControl DownloadJob::control() const
 {
-    return { myMachinery.Budget(), myStop, myMachinery.Ending() };
+    return { PictureJudge::Current().Budget(), myStop, myMachinery.Ending() };
 }
 
 DownloadJob::Outcome DownloadJob::outcome()

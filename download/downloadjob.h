@@ -8,7 +8,7 @@
 #include <QSize>
 #include <QString>
 
-#include "download/picturetest.h"
+#include "pictures/picturetest.h"
 #include "platform/httpresult.h"
 
 class DecodeControl;

@@ -3,8 +3,8 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "download/decodecontrol.h"
-#include "download/picturedecoder.h"
+#include "pictures/decodecontrol.h"
+#include "pictures/picturedecoder.h"
 #include "mainwindow/picturecard.h"
 #include "mainwindow/qvsgraphics.h"
 #include "platform/unhandledfailure.h"

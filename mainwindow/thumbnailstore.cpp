@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "download/picturedecoder.h"
+#include "pictures/picturedecoder.h"
 #include "mainwindow/qvsgraphics.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "download/picturetest.h"
+#include "pictures/picturetest.h"
 
 // The thumbnails of a strip. A strip may collect thousands, so each is kept as a small JPEG
 // (a few kilobytes in place of 14 for its pixels); only those on show are kept decoded. The

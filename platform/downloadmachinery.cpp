@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 
-#include <QImageReader>
 #include <QThread>
-#include <QtGlobal>
 
 #include "platform/httpfiletransfers.h"
 
@@ -16,8 +13,6 @@ extern "C" void __tsan_release(void *address);
 #endif
 
 namespace {
-
-constexpr qint64 megabyte = 1024 * 1024;
 
 // Asked for from the pools' threads as well.
 std::atomic<DownloadMachinery *> installed = nullptr;
@@ -40,26 +35,17 @@ void takeOver([[maybe_unused]] void *work)
 
 } // namespace
 
-DownloadMachinery::DownloadMachinery(qint64 budgetBytes)
-    : myBudget(budgetBytes)
-    , myPrevious(installed.load())
-    , myPreviousAllocationLimit(QImageReader::allocationLimit())
+DownloadMachinery::DownloadMachinery()
+    : myPrevious(installed.load())
 {
-    // Following tests mostly wait for their bytes, so there may be many more than cores.
-    myFollowing.setMaxThreadCount(
-        int(std::clamp<qint64>(myBudget.Total() / FollowingDecodeBytes, 2, 1024)));
+    myFollowing.setMaxThreadCount(FollowingThreads);
     myDecoding.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-    // No picture that Qt's readers make may pass the budget. The limit is the readers' one
-    // for the whole process, so it is set here, once.
-    QImageReader::setAllocationLimit(
-        int(std::min<qint64>(myBudget.Total() / megabyte + 1, INT_MAX)));
     installed = this;
 }
 
 DownloadMachinery::~DownloadMachinery()
 {
     Stop();
-    QImageReader::setAllocationLimit(myPreviousAllocationLimit);
     installed = myPrevious;
 }
 

@@ -8,13 +8,12 @@
 
 #include <QThreadPool>
 
-#include "platform/memorybudget.h"
 
 class HttpFileTransfers;
 
 // What HTTP requests, downloads and picture decodes run on: the network threads that receive
-// every answer of every HTTPSocket, the pool of tests that follow files as they arrive, the
-// pool that decodes pictures, and the one memory budget of every decode. The program makes
+// every answer of every HTTPSocket, the pool of tests that follow files as they arrive and the
+// pool that decodes pictures. The program makes
 // one for as long as its application object lives and installs it; every road out of the
 // program then ends through Stop, which cancels what runs and waits for it before anything
 // here is destroyed.
@@ -23,16 +22,15 @@ class DownloadMachinery final
     Q_DISABLE_COPY_MOVE(DownloadMachinery)
 
 public:
-    static constexpr qint64 DefaultBudgetBytes = 512 * 1024 * 1024;
-    // What a test that follows a photo as it arrives holds, about: a reduced picture and the
-    // decoder's rows. The pool of following tests is as wide as the budget has room for.
-    static constexpr qint64 FollowingDecodeBytes = 2 * 1024 * 1024;
+    // Tests that follow files as they arrive mostly wait for their bytes, so there may be many
+    // more of them than cores; what they hold is bounded by the decode budget.
+    static constexpr int FollowingThreads = 256;
     // How many network threads the transfers are spread over: one thread writing every
     // file keeps the transfers of many small files waiting for each other.
     static constexpr int NetworkThreads = 2;
 
     // Installs itself in place of the one installed before, which it puts back when it goes.
-    explicit DownloadMachinery(qint64 budgetBytes = DefaultBudgetBytes);
+    DownloadMachinery();
     ~DownloadMachinery();
 
     // The one installed. The program and every test program install one in main().
@@ -42,7 +40,6 @@ public:
     std::shared_ptr<HttpFileTransfers> Transfers();
     QThreadPool &Following() { return myFollowing; }
     QThreadPool &Decoding() { return myDecoding; }
-    MemoryBudget &Budget() { return myBudget; }
     // Asked by work that would take long: set once the program ends.
     std::stop_token Ending() const { return myEnding.get_token(); }
 
@@ -54,7 +51,6 @@ public:
     void Stop();
 
 private:
-    MemoryBudget myBudget;
     QThreadPool myFollowing;
     QThreadPool myDecoding;
     std::stop_source myEnding;
@@ -62,5 +58,4 @@ private:
     std::array<std::shared_ptr<HttpFileTransfers>, NetworkThreads> myTransfers;
     size_t myNextTransfers = 0;
     DownloadMachinery *myPrevious;
-    int myPreviousAllocationLimit;
 };

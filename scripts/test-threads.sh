@@ -4,7 +4,7 @@
 # runs it after the other tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-programs=(test_download test_httpsocket test_regularfile test_memorybudget test_programexit)
+programs=(test_download test_httpsocket test_regularfile test_pictures test_programexit)
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARROWIN_TSAN=ON
 cmake --build build/tsan --target "${programs[@]}" exitprobe
 export QT_QPA_PLATFORM=offscreen

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/download/picturefiles.h"
+#include "tests/pictures/picturefiles.h"
 #include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 

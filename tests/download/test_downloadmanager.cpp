@@ -12,10 +12,11 @@
 #include "foundation/programuseragent.h"
 #include "foundation/qvapppreferences.h"
 #include "foundation/qvglobals.h"
+#include "pictures/picturejudge.h"
 #include "platform/downloadmachinery.h"
 #include "platform/value.h"
 #include "tests/download/downloadfixture.h"
-#include "tests/download/picturefiles.h"
+#include "tests/pictures/picturefiles.h"
 #include "tests/support/recordingprompts.h"
 
 using namespace downloadtest;
@@ -82,7 +83,7 @@ TEST_F(DownloadRun, KeepsLargePicturesAndEveryFormatButNotGarbage)
 // one column and a CMYK JPEG are kept and shown as well, and garbage is not kept.
 TEST_F(DownloadRun, EveryRealPictureIsKeptAndShownWhateverItsWholeDecodeWouldNeed)
 {
-    const DownloadMachinery machinery(8 * 1024 * 1024);
+    PictureJudge judge(DownloadMachinery::Current(), 8 * 1024 * 1024);
     QImage line({ 2000, 1 }, QImage::Format_RGB32);
     line.fill(Qt::darkYellow);
     const struct

@@ -11,7 +11,7 @@
 #include "platform/base64.h"
 #include "platform/folderitem.h"
 #include "mainwindow/pictureloader.h"
-#include "tests/download/picturefiles.h"
+#include "tests/pictures/picturefiles.h"
 #include "tests/mainwindow/gorvinwindowfixture.h"
 
 using namespace mainwindowtest;

@@ -1,7 +1,7 @@
 #include <QMouseEvent>
 
-#include "download/decodecontrol.h"
-#include "download/picturetest.h"
+#include "pictures/decodecontrol.h"
+#include "pictures/picturetest.h"
 #include "mainwindow/pictureloader.h"
 #include "mainwindow/slideshowwindow.h"
 #include "platform/folderitem.h"

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "download/picturedecoder.h"
+#include "pictures/picturedecoder.h"
 #include "mainwindow/pictureloader.h"
 #include "tests/download/downloadfixture.h"
-#include "tests/download/hostilefiles.h"
-#include "tests/download/picturefiles.h"
+#include "tests/pictures/hostilefiles.h"
+#include "tests/pictures/picturefiles.h"
 
 using namespace downloadtest;
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pictures/picturejudge.h"
 #include "platform/downloadmachinery.h"
 #include "tests/support/testhome.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
         return 2;
     QCoreApplication app(argc, argv);
     DownloadMachinery machinery;
+    PictureJudge pictures(machinery);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-#include "tests/download/picturefiles.h"
+#include "tests/pictures/picturefiles.h"
 
 // Files made to cost a decoder much: pictures that claim a size far larger than their data,
 // a JPEG that repeats one scan a thousand times, a PNG that inflates without end, a picture

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "download/decodecontrol.h"
-#include "download/jpegreduction.h"
-#include "download/picturedecoder.h"
-#include "download/picturetest.h"
-#include "tests/download/picturefiles.h"
+#include "pictures/decodecontrol.h"
+#include "pictures/jpegreduction.h"
+#include "pictures/picturedecoder.h"
+#include "pictures/picturetest.h"
+#include "tests/pictures/picturefiles.h"
 #include "tests/support/qtprinters.h"
 
 using namespace picturefiles;

@@ -1,4 +1,4 @@
-#include "download/jpegscansource.h"
+#include "pictures/jpegscansource.h"
 
 #include <cstring>
 

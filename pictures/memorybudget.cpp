@@ -1,4 +1,4 @@
-#include "platform/memorybudget.h"
+#include "pictures/memorybudget.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "download/jpeghuffmantable.h"
+#include "pictures/jpeghuffmantable.h"
 
 #include <algorithm>
 #include <numeric>

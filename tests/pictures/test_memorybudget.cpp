@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memorybudget.h"
+#include "pictures/memorybudget.h"
 
 using namespace std::chrono_literals;
 

@@ -1,8 +1,8 @@
-#include "download/controlledfile.h"
+#include "pictures/controlledfile.h"
 
 #include <algorithm>
 
-#include "download/decodecontrol.h"
+#include "pictures/decodecontrol.h"
 
 ControlledFile::ControlledFile(const QString &path, const DecodeControl &control)
     : QFile(path)

@@ -6,7 +6,7 @@
 #include <QSize>
 #include <QString>
 
-#include "download/decodedpicture.h"
+#include "pictures/decodedpicture.h"
 
 class DecodeControl;
 class QFile;

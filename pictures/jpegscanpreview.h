@@ -9,10 +9,10 @@
 #include <QImage>
 #include <QSize>
 
-#include "download/jpegdcgrid.h"
-#include "download/jpeghuffmantable.h"
-#include "download/jpegscandecoder.h"
-#include "download/jpegscansource.h"
+#include "pictures/jpegdcgrid.h"
+#include "pictures/jpeghuffmantable.h"
+#include "pictures/jpegscandecoder.h"
+#include "pictures/jpegscansource.h"
 
 class QIODevice;
 

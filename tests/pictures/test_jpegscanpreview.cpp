@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "download/jpegscanpreview.h"
-#include "download/picturedecoder.h"
-#include "tests/download/picturefiles.h"
+#include "pictures/jpegscanpreview.h"
+#include "pictures/picturedecoder.h"
+#include "tests/pictures/picturefiles.h"
 #include "tests/support/qtprinters.h"
 
 using namespace picturefiles;

@@ -1,4 +1,4 @@
-#include "download/jpegreduction.h"
+#include "pictures/jpegreduction.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -11,10 +11,10 @@
 
 #include <jpeglib.h>
 
-#include "download/decodecontrol.h"
-#include "download/jpegscanpreview.h"
-#include "download/picturedecoder.h"
-#include "download/prefixeddevice.h"
+#include "pictures/decodecontrol.h"
+#include "pictures/jpegscanpreview.h"
+#include "pictures/picturedecoder.h"
+#include "pictures/prefixeddevice.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "download/jpegscanpreview.h"
+#include "pictures/jpegscanpreview.h"
 
 #include <algorithm>
 #include <numeric>
 #include <utility>
 
-#include "download/picturedecoder.h"
+#include "pictures/picturedecoder.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "download/picturetest.h"
+#include "pictures/picturetest.h"
 
 #include <QFile>
 
-#include "download/picturedecoder.h"
+#include "pictures/picturedecoder.h"
 
 PictureTest::Result PictureTest::Examine(
     const QString &path, QSize previewBound, const DecodeControl &control)

@@ -1,7 +1,8 @@
-#include "download/decodecontrol.h"
+#include "pictures/decodecontrol.h"
 
 #include <ctime>
 
+#include "pictures/picturejudge.h"
 #include "platform/downloadmachinery.h"
 
 namespace {
@@ -28,8 +29,8 @@ DecodeControl::DecodeControl(MemoryBudget &budget, std::stop_token cancel, std::
 
 DecodeControl DecodeControl::ForProgram(std::stop_token cancel)
 {
-    DownloadMachinery &machinery = DownloadMachinery::Current();
-    return { machinery.Budget(), std::move(cancel), machinery.Ending() };
+    PictureJudge &judge = PictureJudge::Current();
+    return { judge.Budget(), std::move(cancel), judge.Machinery().Ending() };
 }
 
 bool DecodeControl::Cancelled() const

@@ -4,7 +4,7 @@
 
 #include <QSize>
 
-#include "download/decodedpicture.h"
+#include "pictures/decodedpicture.h"
 
 class DecodeControl;
 class QIODevice;

@@ -1,4 +1,4 @@
-#include "download/jpegdcgrid.h"
+#include "pictures/jpegdcgrid.h"
 
 #include <algorithm>
 #include <array>

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "download/decodecontrol.h"
-#include "download/picturetest.h"
-#include "tests/download/hostilefiles.h"
-#include "tests/download/picturefiles.h"
+#include "pictures/decodecontrol.h"
+#include "pictures/picturetest.h"
+#include "tests/pictures/hostilefiles.h"
+#include "tests/pictures/picturefiles.h"
 #include "tests/support/qtprinters.h"
 
 using namespace std::chrono_literals;

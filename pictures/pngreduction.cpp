@@ -1,4 +1,4 @@
-#include "download/pngreduction.h"
+#include "pictures/pngreduction.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -11,7 +11,7 @@
 
 #include <png.h>
 
-#include "download/decodecontrol.h"
+#include "pictures/decodecontrol.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <stop_token>
 
-#include "platform/memorybudget.h"
+#include "pictures/memorybudget.h"
 
 // What one picture decode may hold and how long it may go on: it takes its memory from the
 // budget that all decodes share, ends at its next piece when its run or the program is
@@ -17,7 +17,7 @@ public:
 
     DecodeControl(MemoryBudget &budget, std::stop_token cancel, std::stop_token ending,
         std::chrono::milliseconds mostWork = MostWork);
-    // A decode of the program: the installed DownloadMachinery's budget and end.
+    // A decode of the program: the installed judge's budget and the end of the program.
     static DecodeControl ForProgram(std::stop_token cancel = {});
 
     // The decode is to end at once; its result judges nothing.

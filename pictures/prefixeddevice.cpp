@@ -1,4 +1,4 @@
-#include "download/prefixeddevice.h"
+#include "pictures/prefixeddevice.h"
 
 #include <algorithm>
 #include <cstring>

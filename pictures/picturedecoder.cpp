@@ -1,4 +1,4 @@
-#include "download/picturedecoder.h"
+#include "pictures/picturedecoder.h"
 
 #include <algorithm>
 
@@ -6,10 +6,10 @@
 #include <QImageReader>
 #include <QtEndian>
 
-#include "download/controlledfile.h"
-#include "download/decodecontrol.h"
-#include "download/jpegreduction.h"
-#include "download/pngreduction.h"
+#include "pictures/controlledfile.h"
+#include "pictures/decodecontrol.h"
+#include "pictures/jpegreduction.h"
+#include "pictures/pngreduction.h"
 #include "platform/downloadmachinery.h"
 
 namespace {

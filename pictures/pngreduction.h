@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QString>
 
-#include "download/decodedpicture.h"
+#include "pictures/decodedpicture.h"
 
 class DecodeControl;
 

@@ -1,10 +1,10 @@
-#include "download/jpegscandecoder.h"
+#include "pictures/jpegscandecoder.h"
 
 #include <algorithm>
 
-#include "download/jpegdcgrid.h"
-#include "download/jpeghuffmantable.h"
-#include "download/jpegscansource.h"
+#include "pictures/jpegdcgrid.h"
+#include "pictures/jpeghuffmantable.h"
+#include "pictures/jpegscansource.h"
 
 namespace {
 
