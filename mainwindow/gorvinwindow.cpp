@@ -15,7 +15,7 @@
 #include "foundation/qvstandardevent.h"
 #include "mainwindow/downloadfolderpreference.h"
 #include "mainwindow/picturecard.h"
-#include "mainwindow/picturefile.h"
+#include "pictures/picturefile.h"
 #include "mainwindow/pictureloader.h"
 #include "mainwindow/previewcanvas.h"
 #include "mainwindow/qvthumbnailview.h"

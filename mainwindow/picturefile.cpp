@@ -1,4 +1,4 @@
-#include "mainwindow/picturefile.h"
+#include "pictures/picturefile.h"
 
 #include <QFileInfo>
 #include <QImageReader>

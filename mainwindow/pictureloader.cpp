@@ -1,26 +1,29 @@
 #include "mainwindow/pictureloader.h"
 
 #include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include "pictures/decodecontrol.h"
-#include "pictures/picturedecoder.h"
 #include "mainwindow/picturecard.h"
 #include "mainwindow/qvsgraphics.h"
+#include "pictures/picturejudge.h"
+#include "pictures/picturerequest.h"
+#include "pictures/picturesource.h"
+#include "platform/downloadmachinery.h"
 #include "platform/unhandledfailure.h"
 
 namespace {
 
+// In the decoding pool: a fitted picture, which the judge never enlarges, is scaled to the
+// canvas there too.
 DecodedPicture decodeForCanvas(const QString &path, QSize canvas, bool fit, std::stop_token stop)
 {
-    const DecodeControl control = DecodeControl::ForProgram(std::move(stop));
-    if (!fit)
-        return PictureDecoder::Centre(path, canvas, control);
-    DecodedPicture fitted = PictureDecoder::Fitted(path, canvas, control);
-    if (fitted.kind == DecodedPicture::Kind::Picture)
-        fitted.image
-            = QVSGraphics::ShrinkPictureToBounds(fitted.image, canvas.width(), canvas.height());
-    return fitted;
+    const PictureRequest request
+        = fit ? PictureRequest::Fitted(canvas) : PictureRequest::Centre(canvas);
+    DecodedPicture decoded
+        = PictureJudge::Current().Judge(PictureSource(path), request, std::move(stop));
+    if (fit && decoded.kind == DecodedPicture::Kind::Picture)
+        decoded.image
+            = QVSGraphics::ShrinkPictureToBounds(decoded.image, canvas.width(), canvas.height());
+    return decoded;
 }
 
 // On the GUI thread, which has the fonts that a card is written with.
@@ -58,10 +61,13 @@ void PictureLoader::Load(const QString &path, QSize canvas, bool fit, Show show)
             myPending = false;
             RunGuarded([&] { show(shown(watcher->result(), canvas)); });
         });
-    watcher->setFuture(
-        QtConcurrent::run(PictureDecoder::Pool(), [stop = myStop.get_token(), path, canvas, fit] {
+    DownloadMachinery &machinery = DownloadMachinery::Current();
+    watcher->setFuture(machinery.Compute<DecodedPicture>(
+        machinery.Decoding(),
+        [stop = myStop.get_token(), path, canvas, fit] {
             return decodeForCanvas(path, canvas, fit, stop);
-        }));
+        },
+        DecodedPicture::Cancelled()));
 }
 
 // A decode that has not finished ends at its next piece.

@@ -2,29 +2,9 @@
 
 #include <algorithm>
 
-#include <QBuffer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include "pictures/picturedecoder.h"
 #include "mainwindow/qvsgraphics.h"
-
-namespace {
-
-constexpr int quality = 90;
-
-// Empty when the picture cannot be written as a JPEG.
-QByteArray encoded(const QImage &thumbnail)
-{
-    QBuffer jpeg;
-    jpeg.open(QIODevice::WriteOnly);
-    if (!thumbnail.save(&jpeg, "JPEG", quality))
-        return {};
-    QByteArray bytes = std::move(jpeg.buffer());
-    bytes.squeeze();
-    return bytes;
-}
-
-} // namespace
+#include "pictures/picturejudge.h"
+#include "platform/downloadmachinery.h"
 
 bool ThumbnailStore::Add(const QImage &thumbnail)
 {
@@ -35,8 +15,10 @@ bool ThumbnailStore::Add(const QImage &thumbnail)
         = fits ? thumbnail : QVSGraphics::ShrinkPictureToBounds(thumbnail, Bound, Bound);
     if (fitted.isNull())
         return false;
-    myThumbnails.push_back(
-        { fitted.size(), {}, fitted, QtConcurrent::run(PictureDecoder::Pool(), encoded, fitted) });
+    DownloadMachinery &machinery = DownloadMachinery::Current();
+    myThumbnails.push_back({ fitted.size(), {}, fitted,
+        machinery.Compute<QByteArray>(machinery.Decoding(),
+            [fitted] { return PictureJudge::EncodeThumbnail(fitted); }, {}) });
     return true;
 }
 
@@ -48,7 +30,7 @@ const QImage &ThumbnailStore::Picture(int index)
         return stored.pending;
     QImage &decoded = myDecoded[index];
     if (decoded.isNull())
-        decoded = QImage::fromData(stored.jpeg, "JPEG");
+        decoded = PictureJudge::DecodeThumbnail(stored.jpeg);
     return decoded;
 }
 

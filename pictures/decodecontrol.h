@@ -1,31 +1,32 @@
 #pragma once
 
-#include <chrono>
 #include <stop_token>
 
 #include "pictures/memorybudget.h"
 
-// What one picture decode may hold and how long it may go on: it takes its memory from the
-// budget that all decodes share, ends at its next piece when its run or the program is
-// stopped, and stops decoding once its thread has worked on it for MostWork. Made on the
-// thread that decodes, when the decode starts.
+// What one picture decode may hold and how much work it may do: it takes its memory from the
+// budget that all decodes share, ends at its next piece when it is cancelled or the program
+// ends, and stops decoding once it has done MostWork. Work is counted in samples (one value of
+// one colour channel of one pixel) that the decoder has decoded, so that a picture is judged
+// and shown alike on every machine. One control serves one decode, on one thread.
 class DecodeControl final
 {
 public:
-    // More than any real picture needs at the size shown, on one core.
-    static constexpr std::chrono::milliseconds MostWork { 3000 };
+    // Far more than any real picture needs: a photo of 700 megapixels in three channels.
+    static constexpr qint64 MostWork = qint64(1) << 31;
 
     DecodeControl(MemoryBudget &budget, std::stop_token cancel, std::stop_token ending,
-        std::chrono::milliseconds mostWork = MostWork);
+        qint64 mostWork = MostWork);
     // A decode of the program: the installed judge's budget and the end of the program.
     static DecodeControl ForProgram(std::stop_token cancel = {});
 
     // The decode is to end at once; its result judges nothing.
     bool Cancelled() const;
-    // The decode has had its work: it ends and is judged by what it has decoded. Asked for
-    // every row of a picture, it reads the clock every few times only, which costs a call
-    // into the kernel.
-    bool WorkDone() const;
+    // The decoder has decoded this many samples more.
+    void AddWork(qint64 samples) const { myWork += samples; }
+    // The decode has had its work: it ends and is judged by what it has decoded.
+    bool WorkDone() const { return myWork >= myMostWork; }
+    qint64 Work() const { return myWork; }
     bool ShouldStop() const { return Cancelled() || WorkDone(); }
 
     qint64 BudgetBytes() const { return myBudget.Total(); }
@@ -37,8 +38,6 @@ private:
     MemoryBudget &myBudget;
     std::stop_token myCancel;
     std::stop_token myEnding;
-    std::chrono::nanoseconds myStart;
-    std::chrono::nanoseconds myMostWork;
-    mutable unsigned myAsked = 0;
-    mutable bool myWorkDone = false;
+    qint64 myMostWork;
+    mutable qint64 myWork = 0;
 };

@@ -2,32 +2,32 @@
 
 #include <optional>
 
-#include <QSize>
-
 #include "pictures/decodedpicture.h"
 
 class DecodeControl;
-class QIODevice;
+class PictureRequest;
+class PictureSource;
 
-// Decodes a JPEG reduced to the size it is shown, reading its device in large pieces: the
-// JPEG library decodes compressed data on its fast path only while it holds a few kilobytes
-// of it, and Qt's reader hands it a file 4 KB at a time, which makes a large picture take a
-// sixth longer. The reduction is Qt's: the library decodes at the smallest eighth of the
-// size that covers the bound, and the rest is scaled smoothly.
+// Decodes a JPEG with the JPEG library at the size it is shown, reading its file in large
+// pieces: the library decodes compressed data on its fast path only while it holds a few
+// kilobytes of it. The library decodes at the smallest eighth of the size that covers the
+// request, and its rows are averaged down as they come, so that what the decode holds follows
+// the size shown and not the size the file claims.
 //
-// The decode takes what it needs from the budget first, waiting for it. A picture whose
-// decode would need more than the whole budget (a progressive one holds all its coefficients,
-// whatever the reduction) is shown from its first scans instead. A picture with more scans
-// than any encoder writes, or whose decode passes its work bound, is shown as far as it was
-// decoded by then.
+// What a decode costs follows its data: once they end, the rest of the picture stays grey
+// and nothing more is decoded. A picture of more scans than any encoder writes, or whose
+// decode passes its work bound, is shown as far as it was decoded by then; the JPEG scan
+// preview judges such a picture alike. A picture that the library holds whole while it
+// decodes (a progressive one) and the budget cannot hold, a progressive one reduced by an
+// eighth, and one of twelve bits, which the library here does not decode, are shown from the
+// DC values of their first scans. Sampling factors that do not divide the largest ones, which
+// the library refuses, make no picture at any size.
 class JpegReduction final
 {
 public:
-    static constexpr int MostScans = 100;
-
-    // The picture fitted within the bound (never enlarged). nullopt, leaving the picture to
-    // Qt's reader, when the device does not start like a JPEG (nothing is read then) or the
-    // JPEG has four colour channels, which Qt's reader converts in its own way.
+    // nullopt, leaving the picture to the other decoders, when the file cannot be opened or
+    // does not start like a JPEG, or the JPEG has four colour channels, which Qt's reader
+    // converts in its own way.
     static std::optional<DecodedPicture> Read(
-        QIODevice &device, QSize bound, const DecodeControl &control);
+        const PictureSource &source, const PictureRequest &request, const DecodeControl &control);
 };

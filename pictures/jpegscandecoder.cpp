@@ -14,6 +14,7 @@ constexpr int lastRestart = 0xD7;
 constexpr int firstMarkerKnown = 0xC0;
 // MCUs between two questions to the caller whether to stop.
 constexpr qint64 pollMcus = 4096;
+constexpr qint64 samplesPerBlock = 64;
 
 // A difference's bits as a number: the lower half of their range stands for the negative ones
 // (T.81 F.2.2.1).
@@ -36,12 +37,16 @@ int JpegScanDecoder::Run()
     const qint64 mcus = myScan.components.size() == 1 ? qint64(first.blocksWide) * first.blocksHigh
                                                       : qint64(myScan.mcusWide) * myScan.mcusHigh;
     const qint64 interval = myScan.restartInterval > 0 ? myScan.restartInterval : mcus;
+    myBlocksInMcu = 0;
+    for (const Component &component : myScan.components)
+        myBlocksInMcu += myScan.components.size() == 1 ? 1 : component.h * component.v;
     for (qint64 start = 0; start < mcus; start += interval) {
         if (start > 0 && !restart())
             break;
         if (myPending == 0)
             readInterval(start, std::min(mcus, start + interval));
     }
+    mySource.PollStop(myMcusRead % pollMcus * myBlocksInMcu * samplesPerBlock);
     return myPending != 0 ? myPending : mySource.NextMarker();
 }
 
@@ -88,7 +93,7 @@ void JpegScanDecoder::readInterval(qint64 first, qint64 end)
     // Blocks after the data's end are left out: the library leaves them zero, which is grey.
     for (qint64 mcu = first; mcu < end && !myOutOfData; ++mcu) {
         if (++myMcusRead % pollMcus == 0)
-            mySource.PollStop();
+            mySource.PollStop(pollMcus * myBlocksInMcu * samplesPerBlock);
         readMcu(mcu);
     }
 }

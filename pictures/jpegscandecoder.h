@@ -68,6 +68,7 @@ private:
     const Scan &myScan;
     std::array<qint64, 4> myPredictions {};
     qint64 myMcusRead = 0;
+    int myBlocksInMcu = 1;
     int myPending = 0; // a marker met in the data and not yet dealt with
     int myNextRestart = 0;
     quint64 myBits = 0; // the next bits of data, the first one highest

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <utility>
 
-#include "pictures/picturedecoder.h"
+#include "pictures/picturerequest.h"
 
 namespace {
 
@@ -56,13 +56,13 @@ bool progressionSound(int components, int ss, int se, int ah, int al)
 } // namespace
 
 JpegScanPreview::JpegScanPreview(
-    QIODevice &device, QSize bound, const std::function<bool()> &shouldStop)
+    QIODevice &device, QSize bound, const JpegScanSource::ShouldStop &shouldStop)
     : mySource(device, shouldStop)
     , myBound(bound)
 { }
 
 JpegScanPreview::Result JpegScanPreview::Read(
-    QIODevice &device, QSize bound, const std::function<bool()> &shouldStop)
+    QIODevice &device, QSize bound, const JpegScanSource::ShouldStop &shouldStop)
 {
     JpegScanPreview preview(device, bound, shouldStop);
     return preview.run();
@@ -158,7 +158,7 @@ JpegScanPreview::Step JpegScanPreview::frame(int marker)
         = previewed ? precision == 8 || precision == 12 : precision >= 2 && precision <= 16;
     mySize = QSize(word(bytes, 3), word(bytes, 1));
     if (!precisionSound || mySize.isEmpty() || mySize.width() > maxSide || mySize.height() > maxSide
-        || !frameComponents(QByteArrayView(bytes).sliced(5)))
+        || !frameComponents(QByteArrayView(bytes).sliced(5)) || !samplingDivides())
         return Step::Broken;
     myFrameMarker = marker;
     myPrecision = precision;
@@ -184,6 +184,13 @@ bool JpegScanPreview::frameComponents(QByteArrayView bytes)
     return true;
 }
 
+bool JpegScanPreview::samplingDivides() const
+{
+    const QSize most = maxSampling();
+    return std::all_of(myComponents.begin(), myComponents.end(),
+        [most](const Component &c) { return most.width() % c.h == 0 && most.height() % c.v == 0; });
+}
+
 QSize JpegScanPreview::maxSampling() const
 {
     QSize most(1, 1);
@@ -202,7 +209,7 @@ QSize JpegScanPreview::samplesOf(const Component &component) const
 
 void JpegScanPreview::makeGrid()
 {
-    const QSize preview = PictureDecoder::FitWithin(mySize, myBound);
+    const QSize preview = PictureRequest::FitWithin(mySize, myBound);
     if (!previewable() || preview.isEmpty())
         return;
     QList<QSize> samples;
@@ -321,6 +328,8 @@ JpegScanPreview::Step JpegScanPreview::scan()
     scan.shift = progressive() ? al : 0;
     if (!scanComponents(bytes, scan))
         return Step::Broken;
+    if (myScans == MostScans)
+        return Step::End;
     // A sequential JPEG whose first scan holds every component has no other scan.
     if (myScans++ == 0) {
         myMultiScan = count < int(myComponents.size()) || progressive();

@@ -24,6 +24,10 @@ class QIODevice;
 class JpegScanPreview final
 {
 public:
+    // More scans than any encoder writes: a JPEG is judged by those before them, as the JPEG
+    // reduction judges it.
+    static constexpr int MostScans = 100;
+
     enum class Verdict {
         Picture, // with a preview
         Described, // a sound frame and no preview: four channels, arithmetic or lossless coding
@@ -44,8 +48,11 @@ public:
     // blocks; once it says so, the JPEG is judged by what was read until then. A JPEG cut short
     // is judged as the library judges it: a picture once its first scan has begun, unless the
     // cut leaves a segment that the library refuses. Sequential and progressive Huffman JPEGs
-    // of 8 or 12 bits, grey or in three colours, are previewed.
-    static Result Read(QIODevice &device, QSize bound, const std::function<bool()> &shouldStop);
+    // of 8 or 12 bits, grey or in three colours, are previewed. Reading ends at the header of
+    // the scan after MostScans; sampling factors that do not divide the largest ones make no
+    // picture, as the library refuses them at the picture's own size.
+    static Result Read(
+        QIODevice &device, QSize bound, const JpegScanSource::ShouldStop &shouldStop);
 
 private:
     enum class Step { Next, End, Described, Broken };
@@ -60,7 +67,7 @@ private:
         bool dcTaken = false; // its DC values have had their first pass
     };
 
-    JpegScanPreview(QIODevice &device, QSize bound, const std::function<bool()> &shouldStop);
+    JpegScanPreview(QIODevice &device, QSize bound, const JpegScanSource::ShouldStop &shouldStop);
     Q_DISABLE_COPY_MOVE(JpegScanPreview)
 
     Result run();
@@ -69,6 +76,7 @@ private:
     Step read(QByteArray &bytes, bool checked);
     Step frame(int marker);
     bool frameComponents(QByteArrayView bytes);
+    bool samplingDivides() const;
     QSize maxSampling() const;
     QSize samplesOf(const Component &component) const;
     void makeGrid();

@@ -12,7 +12,7 @@ constexpr qsizetype pieceBytes = 64 * 1024;
 
 } // namespace
 
-JpegScanSource::JpegScanSource(QIODevice &device, const std::function<bool()> &shouldStop)
+JpegScanSource::JpegScanSource(QIODevice &device, const ShouldStop &shouldStop)
     : myDevice(device)
     , myShouldStop(shouldStop)
     , myPiece(pieceBytes, Qt::Uninitialized)
@@ -29,9 +29,9 @@ void JpegScanSource::fill()
     myEnd = myEnded ? qsizetype(sizeof endOfData) : qsizetype(got);
 }
 
-void JpegScanSource::PollStop()
+void JpegScanSource::PollStop(qint64 work)
 {
-    if (myEnded || !myShouldStop || !myShouldStop())
+    if (myEnded || !myShouldStop || !myShouldStop(work))
         return;
     myStopped = true;
     myEnded = true;

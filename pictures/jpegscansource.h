@@ -15,8 +15,10 @@ class JpegScanSource final
 {
 public:
     static constexpr int EndOfImage = 0xD9;
+    // Asked whether to stop, with the samples decoded since it was last asked.
+    using ShouldStop = std::function<bool(qint64 work)>;
 
-    JpegScanSource(QIODevice &device, const std::function<bool()> &shouldStop);
+    JpegScanSource(QIODevice &device, const ShouldStop &shouldStop);
     Q_DISABLE_COPY_MOVE(JpegScanSource)
 
     int Byte()
@@ -29,15 +31,16 @@ public:
     // The code of the next marker, passing what comes before it (stray bytes, fill bytes and
     // stuffed zeros).
     int NextMarker();
-    // Asks the caller whether to stop: if so, the data end here.
-    void PollStop();
+    // Tells the caller of the work done since it was last asked and asks whether to stop: if
+    // so, the data end here.
+    void PollStop(qint64 work = 0);
     bool Stopped() const { return myStopped; }
 
 private:
     void fill();
 
     QIODevice &myDevice;
-    const std::function<bool()> &myShouldStop;
+    const ShouldStop &myShouldStop;
     QByteArray myPiece;
     const char *myBytes = nullptr;
     qsizetype myAt = 0;

@@ -54,27 +54,25 @@ qint64 MemoryBudget::InUse() const
     return myInUse;
 }
 
+qint64 MemoryBudget::MostInUse() const
+{
+    const std::lock_guard lock(myLock);
+    return myMostInUse;
+}
+
 MemoryBudget::Share MemoryBudget::Take(qint64 bytes, const std::function<bool()> &stop)
 {
     bytes = std::max<qint64>(bytes, 0);
     if (bytes > myTotal)
         return {};
     std::unique_lock lock(myLock);
-    const quint64 ticket = ++myLastTicket;
-    myWaiting.push_back(ticket);
-    const auto granted = [&] { return myWaiting.front() == ticket && myInUse + bytes <= myTotal; };
-    while (!granted()) {
-        if (stop()) {
-            std::erase(myWaiting, ticket);
-            // The next one in line may fit where this one did not.
-            myChange.notify_all();
+    while (myInUse + bytes > myTotal) {
+        if (stop())
             return {};
-        }
         myChange.wait_for(lock, stopCheck);
     }
-    myWaiting.pop_front();
     myInUse += bytes;
-    myChange.notify_all();
+    myMostInUse = std::max(myMostInUse, myInUse);
     return { this, bytes };
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 
 #include <QtGlobal>
 
 // Bytes that the work of many threads may hold at once. A thread takes its share before it
-// allocates and gives it back when done; one whose share does not fit waits for the others,
-// in the order they asked, so that a large share is not passed over for ever by small ones.
+// allocates and gives it back when done; one whose share does not fit waits until it does,
+// and holds up no other share meanwhile: a share that fits is served at once.
 class MemoryBudget final
 {
     Q_DISABLE_COPY_MOVE(MemoryBudget)
@@ -39,8 +38,9 @@ public:
     ~MemoryBudget();
 
     qint64 Total() const { return myTotal; }
-    // Bytes given out now.
+    // Bytes given out now, and the most given out at once so far.
     qint64 InUse() const;
+    qint64 MostInUse() const;
 
     // Waits until the bytes are free. An empty share when they pass the whole budget, which
     // no wait would give, or when stop says so; it is asked while waiting, a few times a
@@ -54,6 +54,5 @@ private:
     mutable std::mutex myLock;
     std::condition_variable myChange;
     qint64 myInUse = 0;
-    quint64 myLastTicket = 0;
-    std::deque<quint64> myWaiting; // tickets in the order they asked; the first one's turn
+    qint64 myMostInUse = 0;
 };

@@ -1,6 +1,8 @@
 #include "pictures/picturedecoder.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include <QFile>
 #include <QImageReader>
@@ -9,10 +11,19 @@
 #include "pictures/controlledfile.h"
 #include "pictures/decodecontrol.h"
 #include "pictures/jpegreduction.h"
+#include "pictures/picturerequest.h"
+#include "pictures/picturesource.h"
 #include "pictures/pngreduction.h"
-#include "platform/downloadmachinery.h"
 
 namespace {
+
+const QByteArray pngSignature = QByteArrayLiteral("\x89PNG\r\n\x1A\n");
+
+bool isPng(const PictureSource &source)
+{
+    const std::unique_ptr<QIODevice> file = source.Open();
+    return file && file->peek(pngSignature.size()) == pngSignature;
+}
 
 // Most of Qt's readers make the whole picture, up to eight bytes a pixel, or four and a
 // buffer of the format's own as large, before it is cut or scaled.
@@ -64,43 +75,31 @@ DecodedPicture unread(const DecodeControl &control, QSize full, const QByteArray
 
 } // namespace
 
-QThreadPool *PictureDecoder::Pool()
+DecodedPicture PictureDecoder::Decode(
+    const PictureSource &source, const PictureRequest &request, const DecodeControl &control)
 {
-    return &DownloadMachinery::Current().Decoding();
-}
-
-QSize PictureDecoder::FitWithin(QSize size, QSize bound)
-{
-    if (size.isEmpty() || bound.isEmpty())
-        return {};
-    if (size.width() <= bound.width() && size.height() <= bound.height())
-        return size;
-    const QSize fitted = size.scaled(bound, Qt::KeepAspectRatio);
-    return { std::max(1, fitted.width()), std::max(1, fitted.height()) };
+    if (std::optional<DecodedPicture> jpeg = JpegReduction::Read(source, request, control))
+        return *jpeg;
+    if (isPng(source))
+        return PngReduction::Read(source.Path(), request, control);
+    if (request.IsCentre())
+        return readCentre(source.Path(), request.Size(), control);
+    return read(source.Path(), {}, request.Size(), control);
 }
 
 DecodedPicture PictureDecoder::Fitted(
     const QString &path, QSize bound, const DecodeControl &control)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? Fitted(file, bound, control)
-                                          : read(path, {}, bound, control);
-}
-
-DecodedPicture PictureDecoder::Fitted(QFile &file, QSize bound, const DecodeControl &control)
-{
-    if (std::optional<DecodedPicture> jpeg = FittedJpeg(file, bound, control))
-        return *jpeg;
-    return read(file.fileName(), {}, bound, control);
-}
-
-std::optional<DecodedPicture> PictureDecoder::FittedJpeg(
-    QIODevice &device, QSize bound, const DecodeControl &control)
-{
-    return JpegReduction::Read(device, bound, control);
+    return Decode(PictureSource(path), PictureRequest::Fitted(bound), control);
 }
 
 DecodedPicture PictureDecoder::Centre(
+    const QString &path, QSize canvas, const DecodeControl &control)
+{
+    return Decode(PictureSource(path), PictureRequest::Centre(canvas), control);
+}
+
+DecodedPicture PictureDecoder::readCentre(
     const QString &path, QSize canvas, const DecodeControl &control)
 {
     QImageReader reader(path);
@@ -108,8 +107,7 @@ DecodedPicture PictureDecoder::Centre(
     const QSize full = reader.size();
     if (!full.isValid())
         return read(path, {}, canvas, control);
-    QRect region(QPoint(), canvas.boundedTo(full));
-    region.moveCenter(QRect(QPoint(), full).center());
+    const QRect region = PictureRequest::Centre(canvas).RegionOf(full);
     return read(path, region, region.size(), control);
 }
 
@@ -128,10 +126,8 @@ DecodedPicture PictureDecoder::read(
         const QRect whole(QPoint(), full);
         if (region.isEmpty()) {
             region = whole;
-            size = FitWithin(full, size);
+            size = PictureRequest::FitWithin(full, size);
         }
-        if (format == "png" && (region != whole || size != full))
-            return PngReduction::Read(path, region, size, control);
         if (region != whole)
             reader.setClipRect(region);
         if (size != region.size())
@@ -151,8 +147,8 @@ DecodedPicture PictureDecoder::read(
         return unread(control, full, format);
     // A reader that could not tell the size beforehand gives the picture whole.
     if (!full.isValid())
-        picture = picture.scaled(
-            FitWithin(picture.size(), size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture = picture.scaled(PictureRequest::FitWithin(picture.size(), size),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return { DecodedPicture::Kind::Picture, std::move(picture),
         full.isValid() ? full : picture.size(), format };
 }

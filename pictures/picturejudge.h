@@ -1,12 +1,21 @@
 #pragma once
 
+#include <stop_token>
+
+#include <QByteArray>
+#include <QImage>
+
+#include "pictures/decodedpicture.h"
 #include "pictures/memorybudget.h"
 
 class DownloadMachinery;
+class PictureRequest;
+class PictureSource;
 
-// What every picture decode of the program shares: the memory budget that all decodes take
-// from, and the end of the program, which the download machinery gives. The program makes one
-// beside its machinery and installs it for as long as the application object lives.
+// The one judge of every picture file of the program: it decodes a file as the request asks,
+// whichever decoder runs, within the memory budget that all decodes share, the work bound of
+// each decode and the end of the program, which the download machinery gives. The program
+// makes one beside its machinery and installs it for as long as the application object lives.
 class PictureJudge final
 {
     Q_DISABLE_COPY_MOVE(PictureJudge)
@@ -23,6 +32,16 @@ public:
 
     DownloadMachinery &Machinery() { return myMachinery; }
     MemoryBudget &Budget() { return myBudget; }
+
+    // Blocking, on any thread: the file decoded as the request asks. A cancel, like the end
+    // of the program, ends the decode at its next piece, which then judges nothing.
+    DecodedPicture Judge(
+        const PictureSource &source, const PictureRequest &request, std::stop_token cancel = {});
+
+    // A thumbnail that the program made, kept as a small JPEG; empty when it cannot be written.
+    static QByteArray EncodeThumbnail(const QImage &thumbnail);
+    // A thumbnail that EncodeThumbnail wrote, decoded again.
+    static QImage DecodeThumbnail(const QByteArray &jpeg);
 
 private:
     DownloadMachinery &myMachinery;

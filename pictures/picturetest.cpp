@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include "pictures/jpegreduction.h"
 #include "pictures/picturedecoder.h"
+#include "pictures/picturerequest.h"
+#include "pictures/picturesource.h"
 
 PictureTest::Result PictureTest::Examine(
     const QString &path, QSize previewBound, const DecodeControl &control)
@@ -12,14 +15,16 @@ PictureTest::Result PictureTest::Examine(
         return {};
     if (file.size() == 0 || file.peek(2) == "<!")
         return { Verdict::NoPicture, {}, {}, {}, {} };
-    return of(PictureDecoder::Fitted(file, previewBound, control));
+    file.close();
+    return of(
+        PictureDecoder::Decode(PictureSource(path), PictureRequest::Fitted(previewBound), control));
 }
 
 std::optional<PictureTest::Result> PictureTest::ExamineArriving(
-    QIODevice &arriving, QSize previewBound, const DecodeControl &control)
+    const PictureSource &arriving, QSize previewBound, const DecodeControl &control)
 {
     std::optional<DecodedPicture> decoded
-        = PictureDecoder::FittedJpeg(arriving, previewBound, control);
+        = JpegReduction::Read(arriving, PictureRequest::Fitted(previewBound), control);
     if (!decoded)
         return std::nullopt;
     return of(std::move(*decoded));
@@ -38,7 +43,7 @@ PictureTest::Result PictureTest::of(DecodedPicture decoded)
         break;
     }
     const QSize thumbnailSize
-        = PictureDecoder::FitWithin(decoded.image.size(), { ThumbnailBound, ThumbnailBound });
+        = PictureRequest::FitWithin(decoded.image.size(), { ThumbnailBound, ThumbnailBound });
     QImage thumbnail
         = decoded.image.scaled(thumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return { Verdict::Picture, std::move(decoded.image), std::move(thumbnail), decoded.size,

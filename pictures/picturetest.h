@@ -10,7 +10,7 @@
 #include "pictures/decodedpicture.h"
 
 class DecodeControl;
-class QIODevice;
+class PictureSource;
 
 // Tells whether a downloaded file is a picture to keep, and gives what the window shows of
 // it: a preview and a thumbnail, both from one decode at the size shown.
@@ -39,11 +39,11 @@ public:
 
     // Blocking, on any thread: the file decoded once by its content, whatever its name.
     static Result Examine(const QString &path, QSize previewBound, const DecodeControl &control);
-    // The same while the file is still arriving, read from a sequential device that waits
-    // for its bytes: a JPEG is decoded as it comes. Anything else, a JPEG of four colour
-    // channels too, gives no result, to be examined whole once it has arrived.
+    // The same while the file is still arriving, its reads waiting for its bytes: a JPEG is
+    // decoded as it comes. Anything else, a JPEG of four colour channels too, gives no result,
+    // to be examined whole once it has arrived.
     static std::optional<Result> ExamineArriving(
-        QIODevice &arriving, QSize previewBound, const DecodeControl &control);
+        const PictureSource &arriving, QSize previewBound, const DecodeControl &control);
 
 private:
     static Result of(DecodedPicture decoded);

@@ -6,8 +6,9 @@
 #include <mutex>
 #include <stop_token>
 
+#include <QFuture>
+#include <QPromise>
 #include <QThreadPool>
-
 
 class HttpFileTransfers;
 
@@ -45,6 +46,8 @@ public:
 
     // Runs the work in the pool; false, running nothing, once the machinery has stopped.
     bool Run(QThreadPool &pool, std::function<void()> work);
+    // The same, for the work's result: the given one at once when the work cannot start.
+    template <typename T> QFuture<T> Compute(QThreadPool &pool, std::function<T()> work, T ended);
     // Ends every transfer (each completes as aborted, so that whatever follows its file sees
     // the end), lets every decode end at its next piece, and waits for the pools; nothing
     // starts afterwards. Called again, it does nothing.
@@ -59,3 +62,20 @@ private:
     size_t myNextTransfers = 0;
     DownloadMachinery *myPrevious;
 };
+
+template <typename T>
+QFuture<T> DownloadMachinery::Compute(QThreadPool &pool, std::function<T()> work, T ended)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    const bool started = Run(pool, [promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    if (!started) {
+        promise->addResult(std::move(ended));
+        promise->finish();
+    }
+    return future;
+}

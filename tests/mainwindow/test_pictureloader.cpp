@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pictures/picturedecoder.h"
 #include "mainwindow/pictureloader.h"
+#include "platform/downloadmachinery.h"
 #include "tests/download/downloadfixture.h"
 #include "tests/pictures/hostilefiles.h"
 #include "tests/pictures/picturefiles.h"
@@ -25,7 +25,7 @@ TEST_F(PictureLoading, ALoaderGoneBeforeItsDecodeEndsTakesNoResult)
     loader->Load(path, { 434, 141 }, true, [&shown](const QImage &) { shown = true; });
     testsupport::runTask(sleepFor(100ms));
     delete window;
-    PictureDecoder::Pool()->waitForDone();
+    DownloadMachinery::Current().Decoding().waitForDone();
     testsupport::runTask(sleepFor(50ms));
     EXPECT_FALSE(shown);
 }

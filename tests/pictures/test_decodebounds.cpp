@@ -1,7 +1,3 @@
-#include <chrono>
-#include <thread>
-
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -13,7 +9,6 @@
 #include "tests/pictures/picturefiles.h"
 #include "tests/support/qtprinters.h"
 
-using namespace std::chrono_literals;
 using namespace hostilefiles;
 
 namespace {
@@ -88,30 +83,34 @@ TEST_F(DecodeBounds, PicturesClaimingHugeSizesStayWithinTheBudget)
     }
 }
 
-// A JPEG that repeats one refinement scan a thousand times, and a PNG that inflates to
-// gigabytes, are judged by what was decoded when their work ran out: kept and shown.
+// A large JPEG and a PNG that inflates to gigabytes are judged by what was decoded when their
+// work ran out: kept, and shown as far as they were decoded. The work is counted in samples,
+// so the decode ends at the same place on every machine.
 TEST_F(DecodeBounds, ADecodeEndsWhenItsWorkRunsOutAndShowsWhatItHas)
 {
     MemoryBudget budget(256 * megabyte);
+    constexpr qint64 mostWork = 16 * megabyte;
     const struct
     {
         const char *name;
         QByteArray content;
         QSize preview;
     } cases[] = {
-        { "scans.jpg", repeatedScans({ 4096, 4096 }, 1000), { 480, 480 } },
+        { "camera.jpg", picturefiles::cameraJpeg(Qt::darkGray), { 640, 426 } },
         { "inflating.png", picturefiles::hugePng(Qt::red, 40000), { 480, 480 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(c.name, c.content);
-        QElapsedTimer clock;
-        clock.start();
-        const PictureTest::Result result
-            = PictureTest::Examine(path, { 640, 480 }, { budget, {}, {}, 300ms });
-        EXPECT_LT(clock.elapsed(), 2000);
+        const DecodeControl control(budget, {}, {}, mostWork);
+        const PictureTest::Result result = PictureTest::Examine(path, { 640, 480 }, control);
         EXPECT_EQ(result.verdict, PictureTest::Verdict::Picture);
-        EXPECT_EQ(result.preview.size(), c.preview);
+        ASSERT_EQ(result.preview.size(), c.preview);
+        // It ended at its bound, within one row of the picture past it; the rest is grey.
+        EXPECT_GE(control.Work(), mostWork);
+        EXPECT_LT(control.Work(), mostWork + megabyte);
+        const int bottom = c.preview.height() - 1;
+        EXPECT_EQ(result.preview.pixelColor(0, bottom), QColor(0x80, 0x80, 0x80));
     }
 }
 
@@ -119,17 +118,110 @@ TEST_F(DecodeBounds, ADecodeEndsWhenItsWorkRunsOutAndShowsWhatItHas)
 TEST_F(DecodeBounds, AStoppedDecodeEndsAtOnceAndJudgesNothing)
 {
     MemoryBudget budget(256 * megabyte);
-    const QString path = write("inflating.png", picturefiles::hugePng(Qt::red, 40000));
-    std::stop_source stop;
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(200ms);
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        { "inflating.png", picturefiles::hugePng(Qt::red, 40000) },
+        { "scans.jpg", repeatedScans({ 4096, 4096 }, 1000) },
+        { "camera.jpg", picturefiles::cameraJpeg() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::stop_source stop;
         stop.request_stop();
-    });
-    QElapsedTimer clock;
-    clock.start();
+        const DecodeControl control(budget, stop.get_token(), {});
+        const PictureTest::Result result
+            = PictureTest::Examine(write(c.name, c.content), { 640, 480 }, control);
+        EXPECT_EQ(result.verdict, PictureTest::Verdict::Unreadable);
+        EXPECT_EQ(control.Work(), 0);
+    }
+}
+
+namespace {
+
+// A progressive photo of 121 scans whose 112th the JPEG library refuses: the last scan of an
+// ordinary progressive JPEG again and again, and a scan of a component that the frame lacks.
+QByteArray manyScans()
+{
+    QByteArray jpeg = picturefiles::progressiveJpeg({ 1000, 750 }, 2);
+    const qsizetype lastScan = jpeg.lastIndexOf("\xff\xda");
+    const QByteArray scan = jpeg.mid(lastScan, jpeg.size() - 2 - lastScan);
+    const int scans = int(jpeg.count("\xff\xda"));
+    const QByteArray refused = QByteArray::fromHex("ffda0008"
+                                                   "01"
+                                                   "0900"
+                                                   "013f10");
+    jpeg.insert(jpeg.size() - 2, scan.repeated(111 - scans) + refused + scan.repeated(9));
+    return jpeg;
+}
+
+// A JPEG whose sampling factors, 2 by 1, 3 by 2 and 1 by 1, do not divide the largest ones.
+QByteArray fractionalSampling()
+{
+    QByteArray jpeg = picturefiles::progressiveJpeg({ 1000, 750 }, 2);
+    const qsizetype frame = jpeg.indexOf("\xff\xc2");
+    const char factors[] = { 0x21, 0x32, 0x11 };
+    for (int c = 0; c < 3; ++c)
+        jpeg[frame + 11 + 3 * c] = factors[c];
+    return jpeg;
+}
+
+// A JPEG of twelve bits a sample, which the JPEG library here is not built to decode.
+QByteArray twelveBits()
+{
+    QImage grey(1000, 750, QImage::Format_Grayscale8);
+    grey.fill(Qt::darkGray);
+    QByteArray jpeg = picturefiles::encoded(grey, "jpeg");
+    jpeg[jpeg.indexOf("\xff\xc0") + 4] = 12;
+    return jpeg;
+}
+
+} // namespace
+
+// A file gets the same verdict whichever decoder the size shown sends it to: the JPEG library
+// for a preview of 640 by 480, the DC values of the first scans for one of 120 by 90. Scans past
+// the hundredth are not read on either way, sampling that the library refuses makes no picture
+// on either, and a JPEG of twelve bits is kept and previewed from its DC values.
+TEST_F(DecodeBounds, AFileHasOneVerdictAtEverySize)
+{
+    MemoryBudget budget(256 * megabyte);
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        PictureTest::Verdict verdict;
+    } cases[] = {
+        { "scans.jpg", manyScans(), PictureTest::Verdict::Picture },
+        { "fractional.jpg", fractionalSampling(), PictureTest::Verdict::NoPicture },
+        { "twelve.jpg", twelveBits(), PictureTest::Verdict::Picture },
+    };
+    for (const auto &c : cases) {
+        for (const QSize bound : { QSize(640, 480), QSize(120, 90) }) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 x %3")
+                             .arg(QLatin1String(c.name))
+                             .arg(bound.width())
+                             .arg(bound.height())
+                             .toStdString());
+            const PictureTest::Result result
+                = PictureTest::Examine(write(c.name, c.content), bound, { budget, {}, {} });
+            EXPECT_EQ(result.verdict, c.verdict);
+            EXPECT_EQ(result.preview.isNull(), c.verdict != PictureTest::Verdict::Picture);
+        }
+    }
+}
+
+// A JPEG header that claims the largest picture with a few blocks of data behind it costs what
+// its data hold: the decode ends where they do, and takes no share for the rest.
+TEST_F(DecodeBounds, AClaimWithoutDataCostsWhatItsDataHold)
+{
+    MemoryBudget budget(512 * megabyte);
+    const DecodeControl control(budget, {}, {});
     const PictureTest::Result result
-        = PictureTest::Examine(path, { 640, 480 }, { budget, stop.get_token(), {} });
-    stopper.join();
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(result.verdict, PictureTest::Verdict::Unreadable);
+        = PictureTest::Examine(write("claim.jpg", jpegClaiming(65500)), { 640, 480 }, control);
+    EXPECT_EQ(result.verdict, PictureTest::Verdict::Picture);
+    EXPECT_EQ(result.size, QSize(65500, 65500));
+    EXPECT_LT(control.Work(), 16 * megabyte);
+    EXPECT_LT(budget.MostInUse(), 16 * megabyte);
 }

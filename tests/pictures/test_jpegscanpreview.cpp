@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "pictures/jpegscanpreview.h"
-#include "pictures/picturedecoder.h"
+#include "pictures/picturerequest.h"
 #include "tests/pictures/picturefiles.h"
 #include "tests/support/qtprinters.h"
 
@@ -93,7 +93,7 @@ JpegScanPreview::Result previewOf(const QByteArray &jpeg, QSize bound = { 640, 4
     QBuffer device;
     device.setData(jpeg);
     device.open(QIODevice::ReadOnly);
-    return JpegScanPreview::Read(device, bound, [] { return false; });
+    return JpegScanPreview::Read(device, bound, [](qint64) { return false; });
 }
 
 struct Refusal : jpeg_error_mgr
@@ -322,7 +322,7 @@ TEST(JpegScanPreview, ThePreviewLooksLikeThePictureDecodedWhole)
         const JpegScanPreview::Result result = previewOf(c.jpeg, c.bound);
         ASSERT_EQ(result.verdict, Verdict::Picture);
         EXPECT_EQ(result.size, c.picture.size());
-        const QSize fitted = PictureDecoder::FitWithin(c.picture.size(), c.bound);
+        const QSize fitted = PictureRequest::FitWithin(c.picture.size(), c.bound);
         ASSERT_EQ(result.preview.size(), fitted);
         EXPECT_EQ(result.preview.format(),
             c.picture.format() == QImage::Format_Grayscale8 ? QImage::Format_Grayscale8
@@ -579,7 +579,7 @@ TEST(JpegScanPreview, AStopEndsTheReadingAndWhatWasReadIsJudged)
         device.open(QIODevice::ReadOnly);
         int asked = 0;
         const JpegScanPreview::Result result = JpegScanPreview::Read(
-            device, { 160, 120 }, [&asked, &c] { return asked++ >= c.answersNo; });
+            device, { 160, 120 }, [&asked, &c](qint64) { return asked++ >= c.answersNo; });
         EXPECT_EQ(result.verdict, c.verdict);
         EXPECT_EQ(result.size, c.size);
         EXPECT_LE(device.pos(), c.mostRead);
@@ -611,7 +611,7 @@ TEST(JpegScanPreview, HostileFilesEndQuickly)
         QElapsedTimer timer;
         timer.start();
         const JpegScanPreview::Result result
-            = JpegScanPreview::Read(device, { 160, 120 }, [] { return false; });
+            = JpegScanPreview::Read(device, { 160, 120 }, [](qint64) { return false; });
         EXPECT_LT(timer.elapsed(), 2000);
         EXPECT_EQ(result.verdict, Verdict::Picture);
         EXPECT_LE(device.served(), c.jpeg.size() + 64 * 1024);

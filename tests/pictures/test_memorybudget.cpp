@@ -1,14 +1,11 @@
 #include <atomic>
 #include <optional>
-#include <chrono>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "pictures/memorybudget.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -48,54 +45,35 @@ TEST(MemoryBudget, SharesTakenTogetherNeverPassTheBudget)
     EXPECT_EQ(budget.InUse(), 100);
 }
 
-// A large share that waits for room is served before smaller ones that asked after it, so
-// that a stream of small decodes cannot keep a large one waiting for ever.
-TEST(MemoryBudget, ALargeShareIsNotPassedOverBySmallOnesThatCameLater)
-{
-    MemoryBudget budget(100);
-    std::optional<MemoryBudget::Share> first = budget.Take(60, never);
-    std::atomic<int> order { 0 };
-    int largeServed = 0;
-    int smallServed = 0;
-    std::thread large([&] {
-        const MemoryBudget::Share share = budget.Take(90, never);
-        largeServed = ++order;
-    });
-    std::this_thread::sleep_for(50ms);
-    std::thread small([&] {
-        // Fits beside the first share, but the large one asked before it.
-        const MemoryBudget::Share share = budget.Take(30, never);
-        smallServed = ++order;
-    });
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(order, 0);
-    first.reset();
-    large.join();
-    small.join();
-    EXPECT_EQ(largeServed, 1);
-    EXPECT_EQ(smallServed, 2);
-}
-
-// A share past the whole budget is refused at once; a stop ends a wait with nothing, and the
-// one behind it is served.
-TEST(MemoryBudget, APastBudgetShareIsRefusedAndAStoppedWaitGivesNothing)
+// A share that does not fit now holds up no other: a smaller one that fits beside what is
+// held is served at once, while the large one waits for room; a stop ends a wait with nothing.
+// The most held at once is kept.
+TEST(MemoryBudget, AShareThatDoesNotFitHoldsUpNoOther)
 {
     MemoryBudget budget(100);
     EXPECT_FALSE(budget.Take(101, never));
     EXPECT_EQ(budget.InUse(), 0);
 
-    MemoryBudget::Share held = budget.Take(80, never);
+    std::optional<MemoryBudget::Share> first = budget.Take(60, never);
+    std::atomic<bool> largeServed { false };
+    std::thread large([&] {
+        const MemoryBudget::Share share = budget.Take(90, never);
+        largeServed = true;
+    });
     std::atomic<bool> stop { false };
     bool stopped = false;
-    bool servedBehind = false;
-    std::thread waiting([&] { stopped = !budget.Take(50, [&] { return stop.load(); }); });
-    std::this_thread::sleep_for(50ms);
-    std::thread behind([&] { servedBehind = bool(budget.Take(20, never)); });
-    std::this_thread::sleep_for(50ms);
+    std::thread stoppedOne([&] { stopped = !budget.Take(50, [&] { return stop.load(); }); });
+    // Asked after the large one, which cannot be served yet: this one fits and is served.
+    std::optional<MemoryBudget::Share> small = budget.Take(30, never);
+    EXPECT_TRUE(*small);
+    EXPECT_FALSE(largeServed);
     stop = true;
-    waiting.join();
-    behind.join();
+    stoppedOne.join();
     EXPECT_TRUE(stopped);
-    EXPECT_TRUE(servedBehind);
-    EXPECT_EQ(budget.InUse(), 80);
+    EXPECT_EQ(budget.MostInUse(), 90);
+    first.reset();
+    small.reset();
+    large.join();
+    EXPECT_TRUE(largeServed);
+    EXPECT_EQ(budget.InUse(), 0);
 }

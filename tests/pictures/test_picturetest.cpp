@@ -1,12 +1,17 @@
+#include <cstdlib>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
 #include "pictures/decodecontrol.h"
 #include "pictures/jpegreduction.h"
 #include "pictures/picturedecoder.h"
+#include "pictures/picturerequest.h"
+#include "pictures/picturesource.h"
 #include "pictures/picturetest.h"
 #include "tests/pictures/picturefiles.h"
 #include "tests/support/qtprinters.h"
@@ -61,17 +66,48 @@ QImage readByQt(const QByteArray &jpeg, QSize bound)
     buffer.setData(jpeg);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
-    reader.setScaledSize(PictureDecoder::FitWithin(reader.size(), bound));
+    reader.setScaledSize(PictureRequest::FitWithin(reader.size(), bound));
     return reader.read();
 }
 
 std::optional<DecodedPicture> reduce(
     const QByteArray &jpeg, QSize bound, const DecodeControl &control = ::control())
 {
-    QBuffer device;
-    device.setData(jpeg);
-    device.open(QIODevice::ReadOnly);
-    return JpegReduction::Read(device, bound, control);
+    QTemporaryFile file;
+    if (!file.open() || file.write(jpeg) != jpeg.size() || !file.flush())
+        return std::nullopt;
+    return JpegReduction::Read(
+        PictureSource(file.fileName()), PictureRequest::Fitted(bound), control);
+}
+
+// How far two pictures of one size differ, in levels of a channel: the mean difference between
+// the averages of their blocks of 8 by 8 pixels, so that two ways of averaging a noisy picture
+// down compare by what they show, not by their noise or a sharp edge a pixel apart.
+double blockDifference(const QImage &a, const QImage &b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    if (first.size() != second.size() || first.isNull())
+        return 255;
+    constexpr int side = 8;
+    qint64 difference = 0;
+    qint64 blocks = 0;
+    for (int top = 0; top + side <= first.height(); top += side)
+        for (int left = 0; left + side <= first.width(); left += side) {
+            int sums[2][3] = {};
+            for (int y = top; y < top + side; ++y)
+                for (int x = left; x < left + side; ++x)
+                    for (int i = 0; i < 2; ++i) {
+                        const QRgb pixel = (i == 0 ? first : second).pixel(x, y);
+                        sums[i][0] += qRed(pixel);
+                        sums[i][1] += qGreen(pixel);
+                        sums[i][2] += qBlue(pixel);
+                    }
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(sums[0][c] - sums[1][c]);
+            ++blocks;
+        }
+    return blocks == 0 ? 255 : double(difference) / double(blocks * 3 * side * side);
 }
 
 QImage premultiplied(const QImage &picture)
@@ -192,8 +228,9 @@ TEST_F(Pictures, APngOfOneRowOrOneColumnIsKept)
 }
 
 // The JPEG library is given large pieces of the file, and the picture comes out as Qt's reader
-// makes it: reduced by the same eighth and scaled the same way, whole or cut short,
-// progressive or grey. A JPEG of four channels is left to Qt's reader, which converts it.
+// makes it: at its own size exactly, reduced by the same eighth and averaged down as its rows
+// come to what Qt's smooth scaling makes, whole or cut short, progressive or grey. A JPEG of
+// four channels is left to Qt's reader, which converts it.
 TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
 {
     const QByteArray colour = encoded(photo({ 302, 226 }), "jpeg", 95);
@@ -222,7 +259,15 @@ TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
         ASSERT_TRUE(reduced.has_value());
         const QImage expected = readByQt(c.jpeg, c.bound);
         ASSERT_FALSE(expected.isNull());
-        EXPECT_EQ(reduced->image, expected);
+        ASSERT_EQ(reduced->image.size(), expected.size());
+        EXPECT_EQ(reduced->image.format(), expected.format());
+        if (expected.size() == reduced->size)
+            EXPECT_EQ(reduced->image, expected);
+        else
+            EXPECT_LT(blockDifference(reduced->image, expected), 1.0),
+                reduced->image.save(
+                    QString("/tmp/ours-%1.png").arg(QString(c.name).replace("/", "_"))),
+                expected.save(QString("/tmp/qt-%1.png").arg(QString(c.name).replace("/", "_")));
     }
 
     const QByteArray cmyk = cmykJpeg({ 200, 100 }, Qt::darkGreen);
@@ -232,12 +277,7 @@ TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
     EXPECT_EQ(converted.size(), QSize(200, 100));
     EXPECT_EQ(converted, readByQt(cmyk, { 434, 141 }));
 
-    // Not a JPEG: nothing is taken from the device.
-    QBuffer png;
-    png.setData(rgbaPng(blocks({ 8, 8 }), false));
-    png.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(JpegReduction::Read(png, { 434, 141 }, control()).has_value());
-    EXPECT_EQ(png.pos(), 0);
+    EXPECT_FALSE(reduce(rgbaPng(blocks({ 8, 8 }), false), { 434, 141 }).has_value());
 
     // A picture that would take more than the whole budget is not decoded, and still kept.
     MemoryBudget small(1000);

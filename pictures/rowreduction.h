@@ -1,0 +1,56 @@
+#pragma once
+
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+// Averages a region of a picture down to a smaller picture as a decoder hands over its rows,
+// top to bottom: it holds the result and the sums of two rows of it, whatever the size of the
+// picture. Each result pixel is the average of the pixels it covers, each weighed by how much
+// of it the result pixel covers, and see-through ones by their alpha as well; past four
+// pixels a side, only four samples a side are taken, which shows the same at a fraction of
+// the cost. A region kept at its own size is copied. Rows of the result that no row reached
+// take the one below them, and those below the last one reached stay grey.
+class RowReduction final
+{
+public:
+    // rows: the format of the rows handed over, which the result takes: Format_RGB32,
+    // Format_Grayscale8, or Format_RGBA8888, whose result is premultiplied.
+    RowReduction(const QRect &region, QSize size, QImage::Format rows);
+
+    // What a reduction to the size holds.
+    static qint64 Bytes(QSize size);
+
+    bool IsNull() const { return myResult.isNull(); }
+    // Row y of the picture, from its left edge; rows come top to bottom, and may leave gaps.
+    void AddRow(int y, const uchar *row);
+    // The result; null when no row was added.
+    QImage Finish();
+
+    // A part of one pixel of the picture that goes into one pixel of the result.
+    struct Tap
+    {
+        int source;
+        int target;
+        quint32 weight; // in 256ths of a pixel
+    };
+
+private:
+    void copyRow(int y, const uchar *row);
+    void add(const Tap &tap, const uchar *row);
+    void finishRow();
+
+    QRect myRegion;
+    QImage myResult;
+    int myChannels;
+    bool myWeighed; // by alpha, into a premultiplied result
+    bool myCopied; // a region at its own size
+    std::vector<Tap> myColumns; // by source column
+    std::vector<Tap> myRows; // by source row
+    size_t myNextRow = 0; // the first tap of a row not yet added
+    int myTarget = 0; // the result row that the sums are for
+    std::vector<quint64> mySums[2]; // of the target row and of the one after it
+    quint64 myRowWeights[2] = {};
+    int myRowsDone = 0; // result rows written
+};
