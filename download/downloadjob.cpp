@@ -6,9 +6,9 @@
 
 #include "pictures/decodecontrol.h"
 #include "pictures/picturejudge.h"
+#include "pictures/picturesource.h"
 #include "platform/downloadmachinery.h"
 #include "platform/filegrowth.h"
-#include "platform/growingfile.h"
 #include "platform/httpanswerrules.h"
 #include "platform/httpsocket.h"
 
@@ -20,22 +20,20 @@ constexpr qint64 followedBytes = 256 * 1024;
 
 } // namespace
 
-DownloadJob::DownloadJob(
-    DownloadMachinery &machinery, QString path, QSize previewBound, std::stop_token stop)
+DownloadJob::DownloadJob(DownloadMachinery &machinery, QString path, QSize previewBound)
     : myMachinery(machinery)
     , myPath(std::move(path))
     , myPreviewBound(previewBound)
-    , myStop(std::move(stop))
     , myGrowth(std::make_shared<FileGrowth>())
 { }
 
 DownloadJob::~DownloadJob() = default;
 
 QFuture<DownloadJob::Outcome> DownloadJob::Start(HTTPSocket &socket, const QUrl &url, QFile &file,
-    int timeoutSeconds, qint64 maxBytes, QSize previewBound, std::stop_token stop)
+    int timeoutSeconds, qint64 maxBytes, QSize previewBound)
 {
-    const std::shared_ptr<DownloadJob> job(new DownloadJob(
-        DownloadMachinery::Current(), file.fileName(), previewBound, std::move(stop)));
+    const std::shared_ptr<DownloadJob> job(
+        new DownloadJob(DownloadMachinery::Current(), file.fileName(), previewBound));
     QFuture<Outcome> outcome = job->myPromise.future();
     job->myPromise.start();
     job->myFetch = socket.startGetIntoFile(url, file, timeoutSeconds, maxBytes, job->myGrowth);
@@ -68,16 +66,13 @@ void DownloadJob::run()
 // Each decode has a control of its own, made on the thread that decodes as it starts.
 DecodeControl DownloadJob::control() const
 {
-    return { PictureJudge::Current().Budget(), myStop, myMachinery.Ending() };
+    return { PictureJudge::Current().Budget(), {}, myMachinery.Ending() };
 }
 
 DownloadJob::Outcome DownloadJob::outcome()
 {
-    std::optional<PictureTest::Result> test;
-    GrowingFile arriving(myPath, myGrowth);
-    if (arriving.open(QIODevice::ReadOnly))
-        test = PictureTest::ExamineArriving(arriving, myPreviewBound, control());
-    arriving.close();
+    std::optional<PictureTest::Result> test
+        = PictureTest::ExamineArriving(PictureSource(myPath, myGrowth), myPreviewBound, control());
     // The growth ends just before the fetch completes.
     myFetch.waitForFinished();
     Outcome outcome { myFetch.result(), {} };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <stop_token>
 
 #include <QFuture>
 #include <QPromise>
@@ -31,20 +30,20 @@ public:
     struct Outcome
     {
         HttpResult fetch;
-        PictureTest::Result test; // Unreadable when the fetch failed or the test was cancelled
+        PictureTest::Result test; // Unreadable when the fetch failed or the program ended
     };
 
     // The file is open for writing; the job writes through a descriptor of its own, so the
-    // caller may close it as soon as this returns. A stop asked for ends the test at its
-    // next piece, leaving the file untested; the end of the program ends the fetch as well.
+    // caller may close it as soon as this returns. Every test is bounded by its work, so a
+    // job that has begun is judged whatever the user does; only the end of the program ends
+    // its fetch and its test, leaving the file untested.
     static QFuture<Outcome> Start(HTTPSocket &socket, const QUrl &url, QFile &file,
-        int timeoutSeconds, qint64 maxBytes, QSize previewBound, std::stop_token stop);
+        int timeoutSeconds, qint64 maxBytes, QSize previewBound);
 
     ~DownloadJob();
 
 private:
-    DownloadJob(
-        DownloadMachinery &machinery, QString path, QSize previewBound, std::stop_token stop);
+    DownloadJob(DownloadMachinery &machinery, QString path, QSize previewBound);
 
     // Once the file has grown enough to be followed, or has ended: the test starts.
     static void begin(const std::shared_ptr<DownloadJob> &job);
@@ -55,7 +54,6 @@ private:
     DownloadMachinery &myMachinery;
     const QString myPath;
     const QSize myPreviewBound;
-    const std::stop_token myStop;
     std::shared_ptr<FileGrowth> myGrowth;
     QFuture<HttpResult> myFetch;
     QPromise<Outcome> myPromise;

@@ -86,7 +86,7 @@ QCoro::Task<bool> DownloadWorker::fetchLink(QString name)
     const QUrl url = TypedLink::ToUrl(myDownloadLocation);
     const QString path = file->fileName();
     const QFuture<DownloadJob::Outcome> job = DownloadJob::Start(*theSocket, url, *file, myTimeout,
-        DownloadSettings::MaxFileBytes(), myManager.PreviewBound(), myManager.StopToken());
+        DownloadSettings::MaxFileBytes(), myManager.PreviewBound());
     file.reset();
     const DownloadJob::Outcome outcome = co_await job;
     report(name, path, outcome);

@@ -103,7 +103,6 @@ void QVGorvinManager::AppendURLsToWaitingQueue(const QStringList &links)
 void QVGorvinManager::DeleteAllURL()
 {
     myDownloadLoation.Clear();
-    myRunStop.request_stop();
     myAboutToCancel = true;
     UpdateStatusText();
 }
@@ -182,8 +181,6 @@ void QVGorvinManager::UpdateStatusText()
 void QVGorvinManager::StartWorkerThreads()
 {
     // No await in here: every flag and barrier is in place before any worker goes on.
-    if (myRunStop.stop_requested() && GetNrOfActiveWorkers() == 0)
-        myRunStop = {};
     std::vector<DownloadWorker *> held;
     for (size_t i = 0; i < myWorkerThreads.size(); ++i) {
         if (myWorkerActive[i])

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <stop_token>
 #include <vector>
 
 #include <QObject>
@@ -65,8 +64,6 @@ public:
     void SetPreviewBound(QSize bound) { myPreviewBound = bound; }
     QSize PreviewBound() const { return myPreviewBound; }
     void SetLocationInformation(int index, const QString &mark, const QString &text);
-    // Asked for by Stop and by the closing window: the picture tests under way end.
-    std::stop_token StopToken() const { return myRunStop.get_token(); }
 
     // The pool size that a numberOfWorkers value gives: a number from 1 to MostWorkers, or
     // else the preference's default.
@@ -91,6 +88,5 @@ private:
     bool myWindowGone = false;
     bool myAboutToCancel = false;
     int myTimeout = DownloadWorker::DefaultTimeoutSeconds;
-    std::stop_source myRunStop; // of the run under way; a new run gets a new one
     QSize myPreviewBound { 640, 480 };
 };

@@ -252,24 +252,44 @@ TEST_F(DownloadRun, StopEmptiesTheStackAndLetsRunningFetchesFinish)
         "2 URLs active; 3 URLs waiting.");
 }
 
-// Stop ends a picture test under way at its next piece, not at the end of its decode: the
-// run ends at once, and the file, fetched whole but not judged, stays untested.
-TEST_F(DownloadRun, StopEndsThePictureTestsUnderWay)
+// Stop takes the waiting links away and lets the downloads under way finish: each file is then
+// judged as in any run, junk and pages deleted and every picture shown, so that what the window
+// shows is what the folder holds.
+TEST_F(DownloadRun, StopLetsTheDownloadsUnderWayFinishAndJudgesTheirFiles)
 {
-    server.route("/inflating.png").body(picturefiles::hugePng(Qt::red, 40000));
-    makeManager(1).AppendURLsToWaitingQueue({ link("/inflating.png") });
-    runUntil([this] { return server.requests().size() == 1; });
-    testsupport::runTask(sleepFor(500ms));
-    QElapsedTimer clock;
-    clock.start();
+    using namespace std::chrono_literals;
+    QImage photo(600, 400, QImage::Format_RGB32);
+    photo.fill(Qt::darkRed);
+    const QByteArray jpeg = picturefiles::encoded(photo, "jpeg");
+    const QByteArray png = pngPicture(40, 30);
+    const struct
+    {
+        const char *path;
+        QByteArray body;
+    } slow[] = {
+        { "/photo.jpg", jpeg },
+        { "/drawing.png", png },
+        { "/junk.jpg", QByteArray(20000, 'j') },
+        { "/page.png", "<!DOCTYPE html>" + QByteArray(20000, ' ') },
+    };
+    QStringList links;
+    for (const auto &file : slow) {
+        server.route(file.path).body(file.body).burst(1000).drip(file.body.size() / 4, 300ms);
+        links.append(link(QString::fromLatin1(file.path)));
+    }
+    server.fallback().body(png);
+    links.prepend(link("/never.png"));
+    makeManager(4).AppendURLsToWaitingQueue(links);
+    runUntil([this] { return server.requests().size() == 4; });
     manager->DeleteAllURL();
     runUntilFinished();
 
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(files(), QStringList({ "inflating.png" }));
-    EXPECT_EQ(grid.cells[0], QStringList({ " inflating.png", "? inflating.png", "Idle... " }));
-    EXPECT_TRUE(window->previews.isEmpty());
-    EXPECT_TRUE(window->described.isEmpty());
+    EXPECT_EQ(server.requests().size(), 4);
+    EXPECT_EQ(files(), QStringList({ "drawing.png", "photo.jpg" }));
+    QStringList shown = window->previews;
+    shown.sort();
+    EXPECT_EQ(shown, files());
+    EXPECT_EQ(window->thumbnails.size(), 2);
 }
 
 TEST_F(DownloadRun, ASecondStartStartsOnlyIdleWorkersAndKeepsTheBarrier)
