@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gmock/gmock.h>
@@ -290,6 +291,35 @@ TEST_F(DownloadRun, StopLetsTheDownloadsUnderWayFinishAndJudgesTheirFiles)
     shown.sort();
     EXPECT_EQ(shown, files());
     EXPECT_EQ(window->thumbnails.size(), 2);
+}
+
+// Two slow downloads whose JPEG headers claim the largest picture hold no more of the decode
+// budget than their data fill, so they hold up no other: while they still stream, every other
+// link is fetched and every real picture beside them is judged and shown.
+TEST_F(DownloadRun, SlowClaimsOfHugePicturesHoldUpNoOtherPicture)
+{
+    using namespace std::chrono_literals;
+    QImage noise(800, 800, QImage::Format_Grayscale8);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.scanLine(y)[x] = uchar(random.bounded(256));
+    QByteArray claim = picturefiles::encoded(noise, "jpeg", 90);
+    const qsizetype frame = claim.indexOf("\xff\xc0");
+    claim[frame + 5] = claim[frame + 7] = char(0xFF);
+    claim[frame + 6] = claim[frame + 8] = char(0xDC); // 65500 by 65500
+    ASSERT_GT(claim.size(), 400 * 1024);
+    for (const char *path : { "/claim1.jpg", "/claim2.jpg" })
+        server.route(path).body(claim).burst(300 * 1024).drip(16 * 1024, 250ms);
+    server.fallback().body(pngPicture(40, 30));
+    makeManager(3).AppendURLsToWaitingQueue({ link("/p1.png"), link("/p2.png"), link("/p3.png"),
+        link("/p4.png"), link("/claim2.jpg"), link("/claim1.jpg") });
+    runUntil([this] { return window->previews.size() == 4; });
+
+    EXPECT_EQ(server.requests().size(), 6);
+    EXPECT_EQ(manager->GetNrOfActiveWorkers(), 2);
+    runUntilFinished();
+    EXPECT_EQ(window->previews.size(), 6);
 }
 
 TEST_F(DownloadRun, ASecondStartStartsOnlyIdleWorkersAndKeepsTheBarrier)
