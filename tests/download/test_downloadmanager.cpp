@@ -317,7 +317,9 @@ TEST_F(DownloadRun, SlowClaimsOfHugePicturesHoldUpNoOtherPicture)
     runUntil([this] { return window->previews.size() == 4; });
 
     EXPECT_EQ(server.requests().size(), 6);
-    EXPECT_EQ(manager->GetNrOfActiveWorkers(), 2);
+    // The claims are still arriving.
+    for (const char *name : { "claim1.jpg", "claim2.jpg" })
+        EXPECT_LT(QFileInfo(folder.filePath(QLatin1String(name))).size(), claim.size()) << name;
     runUntilFinished();
     EXPECT_EQ(window->previews.size(), 6);
 }
