@@ -354,7 +354,7 @@ HttpResult HttpFileTransfer::resultOf(CURLcode code)
     if (myFailed) {
         result.error = myFailure;
         result.message = myFailureMessage;
-    } else if (code != CURLE_OK && !endedByClose(code)) {
+    } else if (code != CURLE_OK) {
         long systemError = 0;
         curl_easy_getinfo(myHandle, CURLINFO_OS_ERRNO, &systemError);
         result.error = errorOf(code, systemError);
@@ -378,15 +378,6 @@ bool HttpFileTransfer::tooSlow(CURLcode code) const
     curl_off_t sentAfter = 0;
     curl_easy_getinfo(myHandle, CURLINFO_PRETRANSFER_TIME_T, &sentAfter);
     return code == CURLE_OPERATION_TIMEDOUT && myLowSpeedSeconds > 0 && sentAfter > 0;
-}
-
-// An HTTP/1 body of no stated length ends where the connection ends, however it ends: what
-// arrived is the answer.
-bool HttpFileTransfer::endedByClose(CURLcode code) const
-{
-    const HttpHeaders headers = myHead.headers();
-    return code == CURLE_RECV_ERROR && myHead.isComplete() && myHead.isHttp1()
-        && !headers.contains("Content-Length") && !headers.contains("Transfer-Encoding");
 }
 
 bool HttpFileTransfer::closeFile()

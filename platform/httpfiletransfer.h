@@ -56,7 +56,6 @@ private:
     void arrived(size_t bytes);
     void fail(HttpError reason, const QString &message);
     HttpResult resultOf(CURLcode code);
-    bool endedByClose(CURLcode code) const;
     bool tooSlow(CURLcode code) const;
     bool lineTooLong(CURLcode code) const;
     bool closeFile();

@@ -31,6 +31,8 @@ TEST_F(DownloadRun, KeepsPicturesOnlyAndReportsEachMarkInOrder)
     server.route("/p3.png").body("plain text, no picture");
     server.route("/p4.png").body(picture).truncate(10);
     server.route("/p5.png").body(picture).header("Content-Type", "text/plain");
+    // An answer without a length whose connection is reset half-way is cut, not whole.
+    server.route("/p6.png").body(picture).truncate(picture.size() / 2).withoutLength().reset();
     makeManager(1).EvalMatchURL(link("/p%1d.png"));
     runUntilFinished();
 
@@ -39,17 +41,19 @@ TEST_F(DownloadRun, KeepsPicturesOnlyAndReportsEachMarkInOrder)
             "/p7.png", "/p8.png", "/p9.png" }));
     EXPECT_EQ(server.requests().at(0).header("User-Agent"), ProgramUserAgent());
     // Kept pictures are left as downloaded; a failed fetch leaves what arrived.
-    EXPECT_EQ(files(), QStringList({ "p0.png", "p4.png", "p5.png" }));
+    EXPECT_EQ(files(), QStringList({ "p0.png", "p4.png", "p5.png", "p6.png" }));
     EXPECT_EQ(contents("p0.png"), picture);
     EXPECT_EQ(contents("p4.png"), picture.left(10));
+    EXPECT_EQ(contents("p6.png"), picture.left(picture.size() / 2));
     EXPECT_EQ(window->previews, QStringList({ "p0.png", "p5.png" }));
     EXPECT_EQ(window->thumbnails, window->previews);
     EXPECT_EQ(window->previewSizes.at(0), QSize(6, 5));
     EXPECT_EQ(grid.cells[0].mid(0, 12),
         QStringList({ " p0.png", "? p0.png", "! p0.png", " p1.png", "? p1.png", "- p1.png",
             " p2.png", "? p2.png", "- p2.png", " p3.png", "? p3.png", "- p3.png" }));
-    EXPECT_EQ(grid.cells[0].mid(12, 5),
-        QStringList({ " p4.png", "- p4.png", " p5.png", "? p5.png", "! p5.png" }));
+    EXPECT_EQ(grid.cells[0].mid(12, 7),
+        QStringList(
+            { " p4.png", "- p4.png", " p5.png", "? p5.png", "! p5.png", " p6.png", "- p6.png" }));
     EXPECT_EQ(grid.cells[0].last(), "Idle... ");
     EXPECT_EQ(window->notices, 1);
     EXPECT_EQ(window->status.text(), "");

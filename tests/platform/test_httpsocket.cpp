@@ -292,7 +292,8 @@ TEST_P(HttpGetTest, EveryErrorStatusIsAnAnswer)
 
 // What each answer that is broken, encoded unasked, boundless or missing gives. Nothing is
 // decoded, so an encoded answer fails whole or cut. Without a Content-Length the end of the
-// connection ends the body, and a reset looks like a close: what arrived is the answer.
+// connection ends the body; a reset cuts it, like a body short of its Content-Length, and is
+// a failure that keeps what arrived.
 TEST_P(HttpGetTest, BrokenAndBoundlessAnswersEndAsTheyAre)
 {
     constexpr qint64 small = 100 * 1024;
@@ -304,6 +305,7 @@ TEST_P(HttpGetTest, BrokenAndBoundlessAnswersEndAsTheyAre)
         .header("Content-Encoding", "gzip");
     server.route("/whole-gzip").body(gzipped).header("Content-Encoding", "gzip");
     server.route("/identity").body("plain").header("Content-Encoding", "identity");
+    server.route("/closed").body(QByteArray(5000, 'c')).withoutLength();
     server.route("/reset").body(QByteArray(5000, 'r')).withoutLength().reset();
     server.route("/endless").body(QByteArray(64 * 1024, 'e')).endless();
     server.route("/at-bound").body(QByteArray(small, 'b'));
@@ -319,7 +321,8 @@ TEST_P(HttpGetTest, BrokenAndBoundlessAnswersEndAsTheyAre)
         { "/cut-gzip", HttpError::ProtocolFailure, 0 },
         { "/whole-gzip", HttpError::ProtocolFailure, 0 },
         { "/identity", HttpError::None, 5 },
-        { "/reset", HttpError::None, 5000 },
+        { "/closed", HttpError::None, 5000 },
+        { "/reset", HttpError::ConnectionClosed, 5000 },
         { "/endless", HttpError::TooLarge, small },
         { "/at-bound", HttpError::None, small },
         { "/silent", HttpError::TimedOut, 0 },
@@ -656,7 +659,8 @@ TEST(HttpSocketLifetime, SocketDestroyedMidRequestCompletesItsRequests)
 
     runTask([&]() -> QCoro::Task<> {
         QCoro::Task<HttpResult> request = socket->get(server.url("/silent"), 0, bound);
-        QCoro::Task<HttpResult> intoFile = socket->getIntoFile(server.url("/silent"), file, 0, bound);
+        QCoro::Task<HttpResult> intoFile
+            = socket->getIntoFile(server.url("/silent"), file, 0, bound);
         socket->getAsync(server.url("/silent"), 0, bound);
         co_await server.waitForRequests(3);
         socket.reset();
