@@ -1,11 +1,12 @@
 // harrowin-bench-picture BYTES FILE
-// harrowin-bench-picture WIDTHxHEIGHT[p] FILE
+// harrowin-bench-picture WIDTHxHEIGHT[p|f] FILE
 //
 // Writes a JPEG picture to FILE. Given BYTES: about that many bytes (within a few per
 // cent), a colour gradient with grain. Given a pixel size: a picture of that size with
 // the soft shapes, fine texture and light grain of a photograph, so that it compresses about
 // as a camera's photo does (some 3 MB for 4000x3000); with "p" after the size, a progressive
-// JPEG with full colour resolution (4:4:4), whose decoder holds every coefficient.
+// JPEG with full colour resolution (4:4:4), whose decoder holds every coefficient; with "f",
+// a sequential one with full colour resolution at quality 92, as a careful camera writes.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int quality = 85;
+constexpr int fineQuality = 92;
 
 QByteArray jpeg(const QImage &picture)
 {
@@ -49,7 +51,7 @@ QByteArray gradient(const QSize &size)
 }
 
 // Written with the JPEG library, since Qt's writer halves the colour resolution.
-QByteArray progressiveFullColour(const QImage &picture)
+QByteArray fullColour(const QImage &picture, bool progressive)
 {
     jpeg_compress_struct info {};
     jpeg_error_mgr errors {};
@@ -63,10 +65,11 @@ QByteArray progressiveFullColour(const QImage &picture)
     info.input_components = 4;
     info.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_set_quality(&info, progressive ? quality : fineQuality, TRUE);
     for (int c = 0; c < info.num_components; ++c)
         info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    jpeg_simple_progression(&info);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<uchar *>(picture.constScanLine(int(info.next_scanline)));
@@ -122,10 +125,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString what = app.arguments().value(1);
     const QRegularExpressionMatch pixels
-        = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)(p?)$")).match(what);
+        = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)([pf]?)$")).match(what);
     const qint64 target = what.toLongLong();
     if (app.arguments().size() != 3 || (!pixels.hasMatch() && target < 1000)) {
-        std::fputs("usage: harrowin-bench-picture BYTES|WIDTHxHEIGHT[p] FILE (BYTES at least 1000)\n",
+        std::fputs("usage: harrowin-bench-picture BYTES|WIDTHxHEIGHT[p|f] FILE (BYTES at least 1000)\n",
             stderr);
         return 2;
     }
@@ -136,7 +139,8 @@ int main(int argc, char **argv)
         if (size.isEmpty())
             return 2;
         const QImage picture = photo(size);
-        encoded = pixels.captured(3).isEmpty() ? jpeg(picture) : progressiveFullColour(picture);
+        const QString kind = pixels.captured(3);
+        encoded = kind.isEmpty() ? jpeg(picture) : fullColour(picture, kind == QLatin1String("p"));
     } else {
         encoded = ofBytes(target, size);
     }
