@@ -60,17 +60,27 @@ qint64 MemoryBudget::MostInUse() const
     return myMostInUse;
 }
 
+int MemoryBudget::Waiting() const
+{
+    const std::lock_guard lock(myLock);
+    return myWaiting;
+}
+
 MemoryBudget::Share MemoryBudget::Take(qint64 bytes, const std::function<bool()> &stop)
 {
     bytes = std::max<qint64>(bytes, 0);
     if (bytes > myTotal)
         return {};
     std::unique_lock lock(myLock);
+    ++myWaiting;
     while (myInUse + bytes > myTotal) {
-        if (stop())
+        if (stop()) {
+            --myWaiting;
             return {};
+        }
         myChange.wait_for(lock, stopCheck);
     }
+    --myWaiting;
     myInUse += bytes;
     myMostInUse = std::max(myMostInUse, myInUse);
     return { this, bytes };

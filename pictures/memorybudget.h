@@ -41,6 +41,8 @@ public:
     // Bytes given out now, and the most given out at once so far.
     qint64 InUse() const;
     qint64 MostInUse() const;
+    // The takes that wait for room now.
+    int Waiting() const;
 
     // Waits until the bytes are free. An empty share when they pass the whole budget, which
     // no wait would give, or when stop says so; it is asked while waiting, a few times a
@@ -55,4 +57,5 @@ private:
     std::condition_variable myChange;
     qint64 myInUse = 0;
     qint64 myMostInUse = 0;
+    int myWaiting = 0;
 };

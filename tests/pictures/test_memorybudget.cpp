@@ -63,7 +63,9 @@ TEST(MemoryBudget, AShareThatDoesNotFitHoldsUpNoOther)
     std::atomic<bool> stop { false };
     bool stopped = false;
     std::thread stoppedOne([&] { stopped = !budget.Take(50, [&] { return stop.load(); }); });
-    // Asked after the large one, which cannot be served yet: this one fits and is served.
+    while (budget.Waiting() < 2)
+        std::this_thread::yield();
+    // Asked after the two, which cannot be served yet: this one fits and is served.
     std::optional<MemoryBudget::Share> small = budget.Take(30, never);
     EXPECT_TRUE(*small);
     EXPECT_FALSE(largeServed);
