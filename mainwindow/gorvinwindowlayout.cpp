@@ -14,6 +14,8 @@ const QSize contentSize(434, 317);
 const QColor currentFileColour(0x24, 0x6A, 0xCF);
 const QColor helpTextColour(0x3F, 0x3F, 0x3F);
 constexpr int currentFilePixels = 11;
+// How far the status line may reach up over the preview: room for two more lines of text.
+constexpr int statusRiseOver = 2 * 15;
 
 QLabel *placeLabel(
     WindowLayout &layout, const char *name, const QRect &rect, Qt::Edges edges, const QString &text)
@@ -60,9 +62,15 @@ void GorvinWindowLayout::makeFieldAndPreview(WindowLayout &layout)
 
 void GorvinWindowLayout::makeStripAndStatus(WindowLayout &layout)
 {
-    NrOfWaitingField = placeLabel(layout, "NrOfWaitingField", { 204, 294, 210, 20 },
-        WindowLayout::LeftRightBottom, QStringLiteral(" "));
-    NrOfWaitingField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // One line of 210 pixels holds the status of a few thousand links, not of a million: a
+    // longer status wraps, its last line where the one line stands, and the lines above it
+    // lie over the preview's corner, as the file name lies over the other.
+    NrOfWaitingField = placeLabel(layout, "NrOfWaitingField",
+        { 204, 294 - statusRiseOver, 210, 20 + statusRiseOver }, WindowLayout::LeftRightBottom,
+        QStringLiteral(" "));
+    NrOfWaitingField->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    NrOfWaitingField->setWordWrap(true);
+    NrOfWaitingField->setAttribute(Qt::WA_TransparentForMouseEvents);
     MainThumbnailCanvas = layout.Place<QVThumbnailView>(
         "MainThumbnailCanvas", { 0, 45, 434, 105 }, WindowLayout::LeftTopRight);
     MainThumbnailCanvas->setToolTip(QStringLiteral("Press mouse button and drag mouse to scroll."));

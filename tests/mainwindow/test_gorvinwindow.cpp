@@ -224,6 +224,32 @@ TEST_F(MainWindow, TheStatusLineTellsTheStopAtOnce)
     EXPECT_EQ(server.requests().size(), 2);
 }
 
+// Up to the largest pool and a million waiting links, the status reads whole in a window of
+// the smallest size, beside the thumbnail count and ending where its one line ends.
+TEST_F(MainWindow, TheStatusLineShowsEveryCountWhole)
+{
+    GorvinWindow *window = open();
+    ASSERT_EQ(window->centralWidget()->size(), QSize(434, 317));
+    const QLabel *status = window->findChild<QLabel *>("NrOfWaitingField");
+    const QLabel *count = window->findChild<QLabel *>("ThumbnailCountField");
+    EXPECT_GE(status->x(), count->geometry().right());
+    EXPECT_EQ(status->geometry().bottom(), 313);
+    const QString most = QString::number(QVGorvinManager::MostWorkers);
+    const QString texts[] = {
+        "20 URLs active; 998816 URLs waiting.",
+        most + " URLs active; 1000000 URLs waiting.",
+        "About to cancel: " + most + " URLs active; 1000000 URLs waiting.",
+        "About to cancel: " + most + " URLs active; ",
+    };
+    for (const QString &shown : texts) {
+        window->SetStatusText(shown);
+        const QRect room = status->contentsRect();
+        const int flags = int(status->alignment()) | (status->wordWrap() ? Qt::TextWordWrap : 0);
+        EXPECT_TRUE(room.contains(status->fontMetrics().boundingRect(room, flags, shown)))
+            << shown.toStdString();
+    }
+}
+
 TEST_F(MainWindow, ClosingBeepsWhileRunningAndWaitsUnderTheSheetAfterStop)
 {
     server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(500));
