@@ -59,6 +59,7 @@ private:
     bool endedByClose(CURLcode code) const;
     bool tooSlow(CURLcode code) const;
     bool lineTooLong(CURLcode code) const;
+    bool formSent() const;
     bool closeFile();
     void complete(HttpResult result);
 
