@@ -16,6 +16,7 @@
 #include "platform/value.h"
 #include "tests/download/downloadfixture.h"
 #include "tests/download/picturefiles.h"
+#include "tests/foundation/describevalue.h"
 #include "tests/support/recordingprompts.h"
 
 using namespace downloadtest;
@@ -401,6 +402,12 @@ TEST(DownloadManager, NumberOfWorkersTakesOneToSixtyFourElseTwenty)
     for (const Case &c : cases)
         EXPECT_EQ(QVGorvinManager::NumberOfWorkers(c.preference), c.workers)
             << c.preference.StringValue().toStdString();
+}
+
+// A stored value as the test's output names it, with its kind.
+void PrintTo(const Value &value, std::ostream *out)
+{
+    *out << describeValue(value).toStdString();
 }
 
 // The preferences window stores its rows as doubles, the defaults are integers, and a file
