@@ -161,7 +161,7 @@ void GorvinWindow::NotifyLastGorvinFinished()
 void GorvinWindow::SetStatusText(const QString &text)
 {
     if (!myClosed)
-        my.NrOfWaitingField->setText(text);
+        my.SetStatus(text);
 }
 
 void GorvinWindow::SetCurrentFile(const QString &name)

@@ -14,8 +14,11 @@ const QSize contentSize(434, 317);
 const QColor currentFileColour(0x24, 0x6A, 0xCF);
 const QColor helpTextColour(0x3F, 0x3F, 0x3F);
 constexpr int currentFilePixels = 11;
-// How far the status line may reach up over the preview: room for two more lines of text.
-constexpr int statusRiseOver = 2 * 15;
+// The status line takes the row beside the thumbnail count, whose text ("1000000
+// thumbnails" at its longest) ends before the status line's room begins; it may reach up
+// over the preview by one more line of text.
+const QRect statusRoom(140, 294, 274, 20);
+constexpr int statusRiseOver = 16;
 
 QLabel *placeLabel(
     WindowLayout &layout, const char *name, const QRect &rect, Qt::Edges edges, const QString &text)
@@ -62,12 +65,13 @@ void GorvinWindowLayout::makeFieldAndPreview(WindowLayout &layout)
 
 void GorvinWindowLayout::makeStripAndStatus(WindowLayout &layout)
 {
-    // One line of 210 pixels holds the status of a few thousand links, not of a million: a
-    // longer status wraps, its last line where the one line stands, and the lines above it
-    // lie over the preview's corner, as the file name lies over the other.
-    NrOfWaitingField = placeLabel(layout, "NrOfWaitingField",
-        { 204, 294 - statusRiseOver, 210, 20 + statusRiseOver }, WindowLayout::LeftRightBottom,
-        QStringLiteral(" "));
+    // The laid-out 210 pixels hold the status of a few thousand links, not of a million. The
+    // line reaches left as far as the count's text leaves room; a status that is longer
+    // still goes on two lines, its last where the one line stands, the first over the
+    // preview's corner, as the file name lies over the other.
+    NrOfWaitingField
+        = placeLabel(layout, "NrOfWaitingField", statusRoom.adjusted(0, -statusRiseOver, 0, 0),
+            WindowLayout::LeftRightBottom, QStringLiteral(" "));
     NrOfWaitingField->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     NrOfWaitingField->setWordWrap(true);
     NrOfWaitingField->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -84,6 +88,17 @@ void GorvinWindowLayout::makeStripAndStatus(WindowLayout &layout)
     HelpPreviewCanvasText->setAttribute(Qt::WA_TransparentForMouseEvents);
     ThumbnailCountField = placeLabel(layout, "ThumbnailCountField", { 10, 294, 169, 20 },
         WindowLayout::LeftBottom, QStringLiteral(" "));
+}
+
+void GorvinWindowLayout::SetStatus(const QString &text) const
+{
+    QString lines = text;
+    const qsizetype afterActive = text.indexOf(QLatin1String("; ")) + 2;
+    const bool fits = NrOfWaitingField->fontMetrics().horizontalAdvance(text)
+        <= NrOfWaitingField->contentsRect().width();
+    if (!fits && afterActive >= 2 && afterActive < text.size())
+        lines[afterActive - 1] = QLatin1Char('\n');
+    NrOfWaitingField->setText(lines);
 }
 
 void GorvinWindowLayout::makeSeparatorsAndButton(WindowLayout &layout)
