@@ -1,8 +1,8 @@
 #include "platform/prompts.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
+#include <QDebug>
 #include <QFileInfo>
 #include <QTimer>
 
