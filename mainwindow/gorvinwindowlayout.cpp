@@ -14,9 +14,9 @@ const QSize contentSize(434, 317);
 const QColor currentFileColour(0x24, 0x6A, 0xCF);
 const QColor helpTextColour(0x3F, 0x3F, 0x3F);
 constexpr int currentFilePixels = 11;
-// The status line takes the row beside the thumbnail count, whose text ("1000000
-// thumbnails" at its longest) ends before the status line's room begins; it may reach up
-// over the preview by one more line of text.
+// The status line's row: from where the longest thumbnail count ("1000000 thumbnails") has
+// ended, not from the laid-out 204, whose 210 pixels hold the status of a few thousand links
+// but not of a million. It may reach up over the preview by one more line of text.
 const QRect statusRoom(140, 294, 274, 20);
 constexpr int statusRiseOver = 16;
 
@@ -65,10 +65,8 @@ void GorvinWindowLayout::makeFieldAndPreview(WindowLayout &layout)
 
 void GorvinWindowLayout::makeStripAndStatus(WindowLayout &layout)
 {
-    // The laid-out 210 pixels hold the status of a few thousand links, not of a million. The
-    // line reaches left as far as the count's text leaves room; a status that is longer
-    // still goes on two lines, its last where the one line stands, the first over the
-    // preview's corner, as the file name lies over the other.
+    // A status that one line cannot hold goes on two (SetStatus): the last where the one line
+    // stands, the first over the preview's corner, as the file name lies over the other.
     NrOfWaitingField
         = placeLabel(layout, "NrOfWaitingField", statusRoom.adjusted(0, -statusRiseOver, 0, 0),
             WindowLayout::LeftRightBottom, QStringLiteral(" "));
