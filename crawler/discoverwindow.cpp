@@ -171,12 +171,13 @@ void DiscoverWindow::DownloadButton_Action()
         myLinkFinder->MoveToGorvin();
 }
 
+// The examples are short so that every row shows whole in the pop-up's laid-out width.
 void DiscoverWindow::LocalityOptionControl_Open()
 {
     LocalityOptionControl->addItem(QStringLiteral("Follow each link"));
     LocalityOptionControl->insertSeparator(1);
-    LocalityOptionControl->addItem(QStringLiteral("Stay in domain [e.g. example.com]"));
-    LocalityOptionControl->addItem(QStringLiteral("Stay on server [e.g. www.example.com]"));
+    LocalityOptionControl->addItem(QStringLiteral("Stay in domain [e.g. x.io]"));
+    LocalityOptionControl->addItem(QStringLiteral("Stay on server [e.g. www.x.io]"));
     LocalityOptionControl->setCurrentIndex(3);
     myLocalitySetting = QVLinkFinder::LocalityStayOnServer;
 }
@@ -317,6 +318,9 @@ void DiscoverWindow::listPendingLinks()
     myPendingLinks.clear();
 }
 
+// The menus are brought up to date whenever the window comes to the front, not only when a
+// menu opens, so this only enables the pop-up: a new window, whose Start button waits for a
+// link, keeps its pop-up enabled. The field's changes and a stop request disable it.
 void DiscoverWindow::EnableMenuItems(MenuBar1 &bar)
 {
     MenuItem &startStop = bar.Item(QStringLiteral("CrawlerStopCrawler"));
@@ -324,7 +328,8 @@ void DiscoverWindow::EnableMenuItems(MenuBar1 &bar)
             : myState == CrawlState::Crawling        ? QStringLiteral("Stop Crawler")
                                                      : QStringLiteral("About to stop crawler"));
     startStop.SetEnabled(StartButton->isEnabled());
-    LocalityOptionControl->setEnabled(StartButton->isEnabled());
+    if (StartButton->isEnabled())
+        LocalityOptionControl->setEnabled(true);
     bar.Item(QStringLiteral("CrawlerDownloadmedia")).SetEnabled(DownloadButton->isEnabled());
 }
 

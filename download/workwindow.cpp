@@ -37,11 +37,13 @@ QTableWidget *makeGrid(QWidget *parent)
 } // namespace
 
 // A floating window that only shows: it never takes activation, so the window the person
-// types in keeps its menus and keys while the Activity window is open.
+// types in keeps its menus and keys while the Activity window is open. A tool window alone
+// is kept above the program's other windows by some window managers only (it belongs to no
+// one window), so it asks to stay on top as well.
 WorkWindow::WorkWindow()
     : QWidget(nullptr,
         Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint
-            | Qt::WindowDoesNotAcceptFocus)
+            | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint)
     , ThreadsListBox(makeGrid(this))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -86,6 +86,11 @@ void QVAppPreferences::SetNumberOfWorkers(std::int32_t workers)
     SetProperty(numberOfWorkers.key, workers);
 }
 
+void QVAppPreferences::SetNumberOfWorkers(double workers)
+{
+    SetProperty(numberOfWorkers.key, workers);
+}
+
 bool QVAppPreferences::FastScrollThumbnail() const
 {
     return read(*this, fastScrollThumbnail);

@@ -25,9 +25,11 @@ public:
     QString LocalDownloadFolder() const;
     void SetLocalDownloadFolder(const QString &saveInfo);
     // The number of download workers of each new main window; DefaultNumberOfWorkers by
-    // default.
+    // default. The file may hold it as an integer, a double (as the preferences window
+    // stores a row) or a text: each reads as the whole number it holds.
     std::int32_t NumberOfWorkers() const;
     void SetNumberOfWorkers(std::int32_t workers);
+    void SetNumberOfWorkers(double workers);
     // Whether the thumbnail strip scrolls twice as fast; false by default.
     bool FastScrollThumbnail() const;
     void SetFastScrollThumbnail(bool fast);

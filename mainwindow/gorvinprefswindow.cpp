@@ -1,6 +1,7 @@
 #include "mainwindow/gorvinprefswindow.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,9 +30,9 @@ QVAppPreferences &preferences()
 }
 
 // The number that a row's text reads as, the way every text converts to a number.
-std::int32_t rowNumber(const QString &text)
+double rowNumber(const QString &text)
 {
-    return Value(text).IntegerValue();
+    return Value(text).DoubleValue();
 }
 
 } // namespace
@@ -142,6 +143,16 @@ void GorvinPrefsWindow::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
+// The window has no close box, though a window manager may draw one, and Alt+F4 asks for a
+// close as well: "Close" closes the window, and so does the program's end.
+void GorvinPrefsWindow::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
 void GorvinPrefsWindow::CheckBox1_Open()
 {
     UpdateCheckBox->setChecked(preferences().EnableUpdateCheck());
@@ -157,11 +168,14 @@ void GorvinPrefsWindow::FastThumnailScrollCheckBox_Action()
     preferences().SetFastScrollThumbnail(FastThumnailScrollCheckBox->isChecked());
 }
 
-// A row stores its number; no row at all stores 5.
+// A row stores its number as a double; no row at all stores the integer 5.
 void GorvinPrefsWindow::NrOfWorkersPopup_Change()
 {
     const QString text = NrOfWorkersPopup->currentText();
-    preferences().SetNumberOfWorkers(text.isEmpty() ? workersWithoutRow : rowNumber(text));
+    if (text.isEmpty())
+        preferences().SetNumberOfWorkers(workersWithoutRow);
+    else
+        preferences().SetNumberOfWorkers(rowNumber(text));
 }
 
 void GorvinPrefsWindow::SaveButton_Action()

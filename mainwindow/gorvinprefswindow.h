@@ -11,7 +11,8 @@ class WindowLayout;
 // The "Preferences" window: fast scrolling of the thumbnail strip, the number of parallel
 // downloads and the update check at start, one tab each. There is no apply step: every
 // change of a control is written to the preferences file at once, and "Close" writes
-// nothing. At most one window exists; a new one opens on the first tab.
+// nothing; it is the only way to close the window. At most one window exists; a new one
+// opens on the first tab.
 class GorvinPrefsWindow final : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
 protected:
     // Return presses "Close", the default button.
     void keyPressEvent(QKeyEvent *event) override;
+    // Refuses a close that the window manager asks for.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void makeButtons(WindowLayout &layout);

@@ -161,7 +161,7 @@ void GorvinWindow::NotifyLastGorvinFinished()
 void GorvinWindow::SetStatusText(const QString &text)
 {
     if (!myClosed)
-        my.NrOfWaitingField->setText(text);
+        my.SetStatus(text);
 }
 
 void GorvinWindow::SetCurrentFile(const QString &name)
@@ -438,7 +438,7 @@ void GorvinWindow::GorvinChooselocalFolder_Action()
 void GorvinWindow::LocalFolderReveal_Action()
 {
     if (localFolder)
-        Prompts::Current().ShowURL(QUrl::fromLocalFile(localFolder->Path()));
+        Prompts::Current().ShowFolder(localFolder->Path());
     else
         Prompts::Current().Beep();
 }

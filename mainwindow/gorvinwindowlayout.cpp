@@ -14,6 +14,11 @@ const QSize contentSize(434, 317);
 const QColor currentFileColour(0x24, 0x6A, 0xCF);
 const QColor helpTextColour(0x3F, 0x3F, 0x3F);
 constexpr int currentFilePixels = 11;
+// The status line's row: from where the longest thumbnail count ("1000000 thumbnails") has
+// ended, not from the laid-out 204, whose 210 pixels hold the status of a few thousand links
+// but not of a million. It may reach up over the preview by one more line of text.
+const QRect statusRoom(140, 294, 274, 20);
+constexpr int statusRiseOver = 16;
 
 QLabel *placeLabel(
     WindowLayout &layout, const char *name, const QRect &rect, Qt::Edges edges, const QString &text)
@@ -60,9 +65,14 @@ void GorvinWindowLayout::makeFieldAndPreview(WindowLayout &layout)
 
 void GorvinWindowLayout::makeStripAndStatus(WindowLayout &layout)
 {
-    NrOfWaitingField = placeLabel(layout, "NrOfWaitingField", { 204, 294, 210, 20 },
-        WindowLayout::LeftRightBottom, QStringLiteral(" "));
-    NrOfWaitingField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A status that one line cannot hold goes on two (SetStatus): the last where the one line
+    // stands, the first over the preview's corner, as the file name lies over the other.
+    NrOfWaitingField
+        = placeLabel(layout, "NrOfWaitingField", statusRoom.adjusted(0, -statusRiseOver, 0, 0),
+            WindowLayout::LeftRightBottom, QStringLiteral(" "));
+    NrOfWaitingField->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    NrOfWaitingField->setWordWrap(true);
+    NrOfWaitingField->setAttribute(Qt::WA_TransparentForMouseEvents);
     MainThumbnailCanvas = layout.Place<QVThumbnailView>(
         "MainThumbnailCanvas", { 0, 45, 434, 105 }, WindowLayout::LeftTopRight);
     MainThumbnailCanvas->setToolTip(QStringLiteral("Press mouse button and drag mouse to scroll."));
@@ -76,6 +86,17 @@ void GorvinWindowLayout::makeStripAndStatus(WindowLayout &layout)
     HelpPreviewCanvasText->setAttribute(Qt::WA_TransparentForMouseEvents);
     ThumbnailCountField = placeLabel(layout, "ThumbnailCountField", { 10, 294, 169, 20 },
         WindowLayout::LeftBottom, QStringLiteral(" "));
+}
+
+void GorvinWindowLayout::SetStatus(const QString &text) const
+{
+    QString lines = text;
+    const qsizetype afterActive = text.indexOf(QLatin1String("; ")) + 2;
+    const bool fits = NrOfWaitingField->fontMetrics().horizontalAdvance(text)
+        <= NrOfWaitingField->contentsRect().width();
+    if (!fits && afterActive >= 2 && afterActive < text.size())
+        lines[afterActive - 1] = QLatin1Char('\n');
+    NrOfWaitingField->setText(lines);
 }
 
 void GorvinWindowLayout::makeSeparatorsAndButton(WindowLayout &layout)

@@ -4,6 +4,7 @@ class PreviewCanvas;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QString;
 class QVThumbnailView;
 class QWidget;
 class WindowLayout;
@@ -15,6 +16,10 @@ class GorvinWindowLayout final
 {
 public:
     explicit GorvinWindowLayout(QWidget *window);
+
+    // Sets the status line. A status too long for one line goes on two, broken after the
+    // active count, so that no count is split from its words.
+    void SetStatus(const QString &text) const;
 
     QWidget *const content;
     QLineEdit *URLField = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "online/networkfailure.h"
 #include "platform/httpresult.h"
 #include "platform/httpsocket.h"
 
@@ -179,14 +180,12 @@ void MacPADVersionCheckSocket::replaceSocket()
 }
 
 // Every error ends the check, 102 included: the socket reports it only when the server
-// closed the connection before its answer was whole, and no page follows it. A list past its
-// bound says so, since nothing else would tell the person why the check failed.
+// closed the connection before its answer was whole, and no page follows it. The person is
+// told what happened in words; the number goes to the log.
 void MacPADVersionCheckSocket::Error(int number, const QString &message)
 {
-    QString text = QStringLiteral("Socket error ") + QString::number(number);
-    if (number == static_cast<int>(HttpError::TooLarge))
-        text += QStringLiteral(": ") + message;
-    returnError(SocketError, text);
+    NetworkFailure::Log(QStringLiteral("Update check"), number, message);
+    returnError(SocketError, NetworkFailure::Words(static_cast<HttpError>(number), message));
 }
 
 void MacPADVersionCheckSocket::TimeLimitReached()
@@ -194,10 +193,11 @@ void MacPADVersionCheckSocket::TimeLimitReached()
     const qint64 seconds
         = std::chrono::duration_cast<std::chrono::seconds>(myTimeLimit.intervalAsDuration())
               .count();
-    returnError(SocketError,
-        QStringLiteral("Socket error %1: No whole answer within %2 seconds")
-            .arg(static_cast<int>(HttpError::TimedOut))
-            .arg(seconds));
+    const QString text
+        = QStringLiteral("Timed out: no whole answer within %1 seconds.").arg(seconds);
+    NetworkFailure::Log(
+        QStringLiteral("Update check"), static_cast<int>(HttpError::TimedOut), text);
+    returnError(SocketError, text);
 }
 
 void MacPADVersionCheckSocket::PageReceived(

@@ -2,6 +2,7 @@
 
 #include "foundation/appversion.h"
 #include "foundation/makerserver.h"
+#include "online/networkfailure.h"
 
 namespace {
 
@@ -60,14 +61,35 @@ QCoro::Task<ReportForm::Outcome> ReportForm::Post(HTTPSocket &socket, HTTPSocket
         co_return Outcome { false, refused };
     const QUrl link = MakerServer::Link(QStringLiteral("/emu.php"));
     const HttpResult result = co_await socket.post(link, form, TimeoutSeconds, MaxAnswerBytes);
-    if (result.error == HttpError::TooLarge)
-        co_return Outcome { false, result.message };
-    if (!result.ok())
-        co_return Outcome { false, QString() };
+    if (!result.ok()) {
+        NetworkFailure::Log(QStringLiteral("Report"), result.errorNumber(), result.message);
+        co_return failure(result);
+    }
     // An error page is an answer too, but the server did not take the report.
     if (result.status < 200 || result.status > 299)
         co_return Outcome { false,
             QStringLiteral("The server answered with status %1, not with success.")
                 .arg(result.status) };
     co_return Outcome { true, QString() };
+}
+
+// A form that went out whole and got no answer may have arrived: the person hears so, since
+// sending it again could deliver it twice.
+ReportForm::Outcome ReportForm::failure(const HttpResult &result)
+{
+    if (result.formSent && result.error == HttpError::ConnectionClosed)
+        return { false,
+            QStringLiteral("The message went out, but the server closed or reset the connection "
+                           "without an answer. It may have arrived, so it is not sent again."),
+            true };
+    if (result.formSent && result.error == HttpError::TimedOut)
+        return { false,
+            QStringLiteral("The message went out, but no answer came within %1 seconds. It may "
+                           "have arrived, so it is not sent again.")
+                .arg(TimeoutSeconds),
+            true };
+    QString reason = NetworkFailure::Words(result.error, result.message);
+    if (NetworkFailure::MayBeOffline(result.error))
+        reason += QStringLiteral(" You might wish to enable your internet connection.");
+    return { false, reason };
 }

@@ -39,18 +39,21 @@ public:
     static HTTPSocket::FormFields BugReport(
         const Client &client, const Bug &bug, const QString &message, const QDateTime &sentAt);
 
-    // How a post ended. Not sent without a reason: no connection was made, it broke, or
-    // nothing arrived for TimeoutSeconds. A reason tells a failure that is not the network's,
-    // such as an answer whose status is not a success.
+    // How a post ended. Unless it was sent, the reason tells why in words: a failure of the
+    // network, or one that is not the network's, such as an answer whose status is not a
+    // success. Unanswered: the form went out whole, but the connection ended, or nothing
+    // came for TimeoutSeconds, without an answer, so the server may have taken it.
     struct Outcome
     {
         bool sent = false;
         QString reason;
+        bool unanswered = false;
     };
 
     // Posts the form to the maker's report address; it is sent when the server answered
     // with a 2xx status. The answer is not kept, and one of more than MaxAnswerBytes fails
-    // the post; a refused server setting fails it before anything is sent.
+    // the post; a refused server setting fails it before anything is sent. The form goes out
+    // once at most.
     static QCoro::Task<Outcome> Post(HTTPSocket &socket, HTTPSocket::FormFields form);
 
     static constexpr int TimeoutSeconds = 10;
@@ -59,4 +62,5 @@ public:
 private:
     static HTTPSocket::FormFields common(
         const QString &type, const Client &client, const QDateTime &sentAt);
+    static Outcome failure(const HttpResult &result);
 };

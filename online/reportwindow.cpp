@@ -63,7 +63,7 @@ void ReportWindow::PushButton1_Action()
         });
 }
 
-// A failure that is not the network's says what it was instead of blaming the connection.
+// Every failure says what it was; one that may have delivered the message says so.
 void ReportWindow::finishSend(const ReportForm::Outcome &outcome)
 {
     setSending(false);
@@ -73,10 +73,9 @@ void ReportWindow::finishSend(const ReportForm::Outcome &outcome)
                                                  "We listen and we act!"));
         return;
     }
-    const QString reason = outcome.reason.isEmpty()
-        ? QStringLiteral("You might wish to enable your internet connection.")
-        : outcome.reason;
-    Prompts::Current().MsgBox(QStringLiteral("Message not sent.\n\n") + reason);
+    const QString heading = outcome.unanswered ? QStringLiteral("No answer to the message.")
+                                               : QStringLiteral("Message not sent.");
+    Prompts::Current().MsgBox(heading + QStringLiteral("\n\n") + outcome.reason);
 }
 
 void ReportWindow::setSending(bool sending)

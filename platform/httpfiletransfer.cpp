@@ -347,6 +347,7 @@ void HttpFileTransfer::abort(HttpError reason, const QString &message)
 HttpResult HttpFileTransfer::resultOf(CURLcode code)
 {
     HttpResult result;
+    result.formSent = formSent();
     if (myHead.isComplete()) {
         result.status = myHead.status();
         result.headers = myHead.headers();
@@ -363,6 +364,18 @@ HttpResult HttpFileTransfer::resultOf(CURLcode code)
             : QString::fromUtf8(*myErrorText ? myErrorText : curl_easy_strerror(code));
     }
     return result;
+}
+
+// Curl counts a form's bytes as they go out, those that go with the request's head too.
+bool HttpFileTransfer::formSent() const
+{
+    if (myMethod != HttpFileTransfers::Method::Post || !myHandle)
+        return false;
+    long requestBytes = 0;
+    curl_off_t formBytes = 0;
+    curl_easy_getinfo(myHandle, CURLINFO_REQUEST_SIZE, &requestBytes);
+    curl_easy_getinfo(myHandle, CURLINFO_SIZE_UPLOAD_T, &formBytes);
+    return requestBytes > 0 && formBytes == curl_off_t(myForm.size());
 }
 
 // Curl keeps at most MaxLineBytes of a line of the head, and past it fails as if out of memory.

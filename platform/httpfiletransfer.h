@@ -58,6 +58,7 @@ private:
     HttpResult resultOf(CURLcode code);
     bool tooSlow(CURLcode code) const;
     bool lineTooLong(CURLcode code) const;
+    bool formSent() const;
     bool closeFile();
     void complete(HttpResult result);
 

@@ -30,6 +30,8 @@ struct HttpResult
     HttpHeaders headers;
     QByteArray body; // kept only by requests that do not write into a device
     QString message; // why the request failed; empty on success
+    // A form went out whole: after a failure with no answer, the server may have taken it.
+    bool formSent = false;
 
     bool ok() const { return error == HttpError::None; }
     int errorNumber() const { return static_cast<int>(error); }

@@ -23,6 +23,9 @@ public:
     // Opens a link in the browser, or a file or folder with its default application. When the
     // desktop cannot, it beeps and says so: a click never just does nothing. True when opened.
     bool ShowURL(const QUrl &url);
+    // Shows a folder with the desktop's file manager. A folder that is gone, is no folder or
+    // may not be read is not handed to the desktop; what went wrong is told as for ShowURL.
+    bool ShowFolder(const QString &path);
     // Ends the event loop with the exit code; before the loop runs, it ends as soon as
     // the loop starts.
     virtual void Quit(int code) = 0;
@@ -35,4 +38,8 @@ public:
 protected:
     // Hands the link to the desktop; true when the desktop took it.
     virtual bool OpenURL(const QUrl &url) = 0;
+
+private:
+    // Beeps and says what could not be shown, which item, and why.
+    void tellNotShown(const QString &message, const QString &item, const QString &why);
 };

@@ -1,6 +1,7 @@
 #include "views/linkmanager.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -242,4 +243,15 @@ void LinkManager::moveEvent(QMoveEvent *event)
     QMainWindow::moveEvent(event);
     if (isVisible())
         RunGuarded([this] { QVTools::SaveWindowPositionBasedOnPostfix(this, positionPostfix); });
+}
+
+// A window manager may draw a close box all the same, and Alt+F4 or the title bar's menu asks
+// it to close: a request from outside the program is refused, since nothing opens the window
+// again. The program's own end closes it.
+void LinkManager::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QMainWindow::closeEvent(event);
 }

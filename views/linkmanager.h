@@ -16,8 +16,8 @@ class WindowLayout;
 // title, link and comment of the selected one on the right, buttons to add, delete and
 // clone links, and "Get..." to open a main download window for the selected link. The list
 // and its bound fields do the work; the window places and binds them, opens main windows
-// and keeps its position in the preferences. It is the default window and has no close
-// button.
+// and keeps its position in the preferences. It is the default window: it has no close
+// button, refuses a close asked for by the window manager, and closes only with the program.
 class LinkManager final : public QMainWindow
 {
     Q_OBJECT
@@ -41,6 +41,7 @@ protected:
     // The first show restores the saved position; every move saves it.
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void makeList(WindowLayout &layout);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,20 @@ protected:
         return state(item("CrawlerStopCrawler")) + ", " + state(item("CrawlerDownloadmedia"));
     }
 
+    // Each row of the pop-up fits the text area of the closed pop-up, as the style lays it out.
+    void expectRowsShowWhole() const
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(scope);
+        option.frame = true;
+        const QRect room = scope->style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, scope);
+        for (int row = 0; row < scope->count(); ++row) {
+            EXPECT_LE(scope->fontMetrics().horizontalAdvance(scope->itemText(row)), room.width())
+                << scope->itemText(row).toStdString();
+        }
+    }
+
     testsupport::TestHttpServer server;
     RecordingPrompts prompts;
     QList<QStringList> handedOver;
@@ -118,7 +133,11 @@ TEST_F(SiteCrawler, OpensIdleAndTheFieldEnablesStart)
     EXPECT_TRUE(scope->itemText(2).startsWith("Stay in domain [e.g. "));
     EXPECT_TRUE(scope->itemText(3).startsWith("Stay on server [e.g. "));
     EXPECT_EQ(scope->currentIndex(), 3);
+    expectRowsShowWhole();
+    // The pop-up is enabled from the start, also once the menus follow the window.
+    EXPECT_TRUE(scope->isEnabled());
     EXPECT_EQ(crawlerMenu(), "Start Crawler (off), Download media... (off)");
+    EXPECT_TRUE(scope->isEnabled());
 
     type("h");
     EXPECT_TRUE(startButton->isEnabled());

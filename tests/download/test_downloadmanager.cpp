@@ -17,6 +17,7 @@
 #include "platform/downloadmachinery.h"
 #include "platform/value.h"
 #include "tests/download/downloadfixture.h"
+#include "tests/foundation/describevalue.h"
 #include "tests/pictures/picturefiles.h"
 #include "tests/support/recordingprompts.h"
 
@@ -460,10 +461,30 @@ TEST(DownloadManager, NumberOfWorkersTakesOneToSixtyFourElseTwenty)
             << c.preference.StringValue().toStdString();
 }
 
-TEST_F(DownloadRun, InitializeMakesThePoolThatThePreferenceAsksFor)
+// A stored value as the test's output names it, with its kind.
+void PrintTo(const Value &value, std::ostream *out)
+{
+    *out << describeValue(value).toStdString();
+}
+
+// The preferences window stores its rows as doubles, the defaults are integers, and a file
+// written by hand may hold a text: each makes the pool that it names.
+class PoolFromPreference : public DownloadRun, public ::testing::WithParamInterface<Value>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryStoredKind, PoolFromPreference,
+    ::testing::Values(Value(std::int32_t { 3 }), Value(3.0), Value(QStringLiteral("3"))),
+    [](const ::testing::TestParamInfo<Value> &info) {
+        return std::string(info.param.kind() == Value::Kind::Integer ? "Integer"
+                : info.param.kind() == Value::Kind::Double           ? "Double"
+                                                                     : "Text");
+    });
+
+TEST_P(PoolFromPreference, InitializeMakesThePoolThatThePreferenceAsksFor)
 {
     QVGlobals::Init();
-    QVGlobals::GetPreferences()->SetProperty("numberOfWorkers", std::int32_t { 3 });
+    QVGlobals::GetPreferences()->SetProperty("numberOfWorkers", GetParam());
     manager = new QVGorvinManager();
     manager->Constructor(window.get());
     manager->Initialize();

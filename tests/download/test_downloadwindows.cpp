@@ -44,6 +44,10 @@ TEST_F(WindowsRun, ActivityOpensWithAFreshGridAndTheCommandTogglesIt)
     ASSERT_TRUE(activity);
     EXPECT_TRUE(activity->isVisible());
     EXPECT_EQ(activity->windowTitle(), "Activity");
+    // It floats: a tool window that asks to stay above the program's windows, since not every
+    // window manager keeps a tool window of no one window above the others.
+    EXPECT_EQ(activity->windowType(), Qt::Tool);
+    EXPECT_TRUE(activity->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const auto *grid = activity->findChild<QTableWidget *>("ThreadsListBox");
     ASSERT_EQ(grid->rowCount(), 7);
     ASSERT_EQ(grid->columnCount(), 5);

@@ -17,6 +17,7 @@
 #include "tests/foundation/describevalue.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/windowmanagerclose.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ QString stored()
     return entries.join(", ");
 }
 
-QString storedWith(int workers)
+// The number of workers as describeValue gives it: "20" an integer, "20d" a double.
+QString storedWith(const QString &workers)
 {
     return QStringLiteral("enableUpdateCheck=false, localDownloadFolder=\"\", numberOfWorkers=%1, "
                           "fastScrollThumbnail=false")
@@ -138,14 +140,15 @@ TEST_F(PreferencesWindow, OpensAsLaidOutWithEachControlOnItsTab)
     EXPECT_EQ(rows, QStringList({ "5", "10", "20", "30" }));
 }
 
+// The start-up stores the integer 20; the row that shows it stores its number as a double.
 TEST_F(PreferencesWindow, TheDefaultsShowUntickedAndTwentyAndStayStored)
 {
-    ASSERT_EQ(stored(), storedWith(20));
+    ASSERT_EQ(stored(), storedWith("20"));
     open();
     EXPECT_FALSE(updateBox()->isChecked());
     EXPECT_FALSE(fastBox()->isChecked());
     EXPECT_EQ(popup()->currentText(), "20");
-    EXPECT_EQ(stored(), storedWith(20));
+    EXPECT_EQ(stored(), storedWith("20d"));
 }
 
 // The window shows the file as it stands, also what another program wrote into it since.
@@ -171,7 +174,9 @@ TEST_F(PreferencesWindow, StoredTicksShowAndStayStored)
     EXPECT_EQ(describeValue(fresh.GetProperty("fastScrollThumbnail")), "true");
 }
 
-TEST_F(PreferencesWindow, ThePopupShowsTheStoredNumberOrFiveAndStoresItAsAnInteger)
+// Every kind that the file may hold is read as the number it holds; the row that shows it
+// stores its number as a double.
+TEST_F(PreferencesWindow, ThePopupShowsTheStoredNumberOrFiveAndStoresItAsADouble)
 {
     struct Case
     {
@@ -180,13 +185,14 @@ TEST_F(PreferencesWindow, ThePopupShowsTheStoredNumberOrFiveAndStoresItAsAnInteg
         QString storedAfter;
     };
     const Case cases[] = {
-        { std::int32_t { 30 }, "30", "30" },
-        { 10.0, "10", "10" }, // as earlier versions stored a row
-        { 10.7, "10", "10" }, // read as a whole number first
-        { QStringLiteral("5"), "5", "5" },
-        { std::int32_t { 7 }, "5", "5" }, // no row offers it
-        { std::int32_t { 0 }, "5", "5" },
-        { std::int32_t { -20 }, "5", "5" },
+        { std::int32_t { 30 }, "30", "30d" },
+        { 10.0, "10", "10d" },
+        { 10.7, "10", "10d" }, // read as a whole number first
+        { QStringLiteral("5"), "5", "5d" },
+        { QStringLiteral("20.0"), "20", "20d" },
+        { std::int32_t { 7 }, "5", "5d" }, // no row offers it
+        { std::int32_t { 0 }, "5", "5d" },
+        { std::int32_t { -20 }, "5", "5d" },
     };
     for (const Case &c : cases) {
         store("numberOfWorkers", c.stored);
@@ -202,23 +208,26 @@ TEST_F(PreferencesWindow, EveryChangeIsStoredAtOnceWithItsKindAndNothingElse)
 {
     open();
     QTest::mouseClick(fastBox(), Qt::LeftButton);
-    EXPECT_EQ(
-        stored(), storedWith(20).replace("fastScrollThumbnail=false", "fastScrollThumbnail=true"));
+    EXPECT_EQ(stored(),
+        storedWith("20d").replace("fastScrollThumbnail=false", "fastScrollThumbnail=true"));
     QTest::mouseClick(fastBox(), Qt::LeftButton);
-    EXPECT_EQ(stored(), storedWith(20));
+    EXPECT_EQ(stored(), storedWith("20d"));
 
     tabs()->setCurrentIndex(2);
     QTest::mouseClick(updateBox(), Qt::LeftButton);
     EXPECT_EQ(
-        stored(), storedWith(20).replace("enableUpdateCheck=false", "enableUpdateCheck=true"));
+        stored(), storedWith("20d").replace("enableUpdateCheck=false", "enableUpdateCheck=true"));
     QTest::mouseClick(updateBox(), Qt::LeftButton);
-    EXPECT_EQ(stored(), storedWith(20));
+    EXPECT_EQ(stored(), storedWith("20d"));
 
+    // A row stores its number as a double, "5" as well; no row at all stores the integer 5.
     tabs()->setCurrentIndex(1);
     popup()->setCurrentIndex(1);
-    EXPECT_EQ(stored(), storedWith(10));
+    EXPECT_EQ(stored(), storedWith("10d"));
     popup()->setCurrentIndex(0);
-    EXPECT_EQ(stored(), storedWith(5));
+    EXPECT_EQ(stored(), storedWith("5d"));
+    popup()->setCurrentIndex(-1);
+    EXPECT_EQ(stored(), storedWith("5"));
     EXPECT_TRUE(prompts.log.isEmpty());
 }
 
@@ -235,7 +244,7 @@ TEST_F(PreferencesWindow, RevertToDefaultsStoresAndShowsTheDefaultsAndForgetsThe
     EXPECT_FALSE(updateBox()->isChecked());
     EXPECT_FALSE(fastBox()->isChecked());
     EXPECT_EQ(popup()->currentText(), "20");
-    EXPECT_EQ(stored(), storedWith(20));
+    EXPECT_EQ(stored(), storedWith("20d"));
     EXPECT_EQ(QVAppPreferences().GetProperty("somebodyElses").StringValue(), "kept");
     EXPECT_TRUE(prompts.log.isEmpty()); // no confirmation
     EXPECT_TRUE(window->isVisible());
@@ -255,9 +264,12 @@ TEST_F(PreferencesWindow, CloseAndReturnWriteNothingAndTheNextWindowShowsTheStor
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(preferencesFile(), before);
 
+    // "Close" is the way out: the window manager's close box and Alt+F4 are refused.
     open();
     EXPECT_EQ(tabs()->currentIndex(), 0);
     EXPECT_TRUE(updateBox()->isChecked());
+    EXPECT_FALSE(closeAsWindowManager(window));
+    EXPECT_TRUE(window->isVisible());
     QTest::mouseClick(control<QPushButton>("SaveButton"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());

@@ -224,6 +224,38 @@ TEST_F(MainWindow, TheStatusLineTellsTheStopAtOnce)
     EXPECT_EQ(server.requests().size(), 2);
 }
 
+// Up to the largest pool and a million waiting links, the status reads whole in a window of
+// the smallest size, clear of the longest thumbnail count, and ends where its one line ends.
+// What one line cannot hold goes on two, broken after the active count.
+TEST_F(MainWindow, TheStatusLineShowsEveryCountWhole)
+{
+    GorvinWindow *window = open();
+    ASSERT_EQ(window->centralWidget()->size(), QSize(434, 317));
+    const QLabel *status = window->findChild<QLabel *>("NrOfWaitingField");
+    const QLabel *count = window->findChild<QLabel *>("ThumbnailCountField");
+    EXPECT_LT(
+        count->x() + count->fontMetrics().horizontalAdvance("1000000 thumbnails"), status->x());
+    EXPECT_EQ(status->geometry().bottom(), 313);
+    const QString most = QString::number(QVGorvinManager::MostWorkers);
+    const std::pair<QString, QString> texts[] = {
+        { "20 URLs active; 998816 URLs waiting.", "20 URLs active; 998816 URLs waiting." },
+        { most + " URLs active; 1000000 URLs waiting.",
+            most + " URLs active; 1000000 URLs waiting." },
+        { "About to cancel: " + most + " URLs active; 1000000 URLs waiting.",
+            "About to cancel: " + most + " URLs active;\n1000000 URLs waiting." },
+        { "About to cancel: " + most + " URLs active; ",
+            "About to cancel: " + most + " URLs active; " },
+    };
+    for (const auto &[given, shown] : texts) {
+        window->SetStatusText(given);
+        EXPECT_EQ(status->text(), shown);
+        const QRect room = status->contentsRect();
+        const int flags = int(status->alignment()) | Qt::TextWordWrap;
+        EXPECT_TRUE(room.contains(status->fontMetrics().boundingRect(room, flags, shown)))
+            << shown.toStdString();
+    }
+}
+
 TEST_F(MainWindow, ClosingBeepsWhileRunningAndWaitsUnderTheSheetAfterStop)
 {
     server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(500));

@@ -54,9 +54,8 @@ protected:
         const QString path = folder.filePath(name);
         EXPECT_TRUE(picture.save(path, "PNG"));
         auto file = std::make_shared<FolderItem>(path);
-        const PictureTest::Result test
-            = PictureTest::Examine(path, window->GorvinManager()->PreviewBound(),
-                DecodeControl::ForProgram());
+        const PictureTest::Result test = PictureTest::Examine(
+            path, window->GorvinManager()->PreviewBound(), DecodeControl::ForProgram());
         window->PreviewPicture(test.preview, test.thumbnail, file);
         window->MainThumbnailCanvas()->AddPicture(file, test.thumbnail);
         return file;
@@ -193,6 +192,15 @@ TEST_F(Commands, FolderStopAndSlideshowItemsFollowTheWindow)
     prompts.log.clear();
     run(window, "LocalFolderReveal");
     EXPECT_EQ(prompts.log, QStringList({ "ShowURL: file://" + folder.path() }));
+    // When the desktop shows nothing, the message says that the folder was not shown, and why.
+    prompts.desktopOpens = false;
+    prompts.log.clear();
+    run(window, "LocalFolderReveal");
+    EXPECT_EQ(prompts.log,
+        QStringList({ "ShowURL: file://" + folder.path(), "Beep",
+            "MessageDialog: The folder could not be shown. / " + folder.path()
+                + "\n\nNo program of the desktop showed it: a file manager may be missing." }));
+    prompts.desktopOpens = true;
 
     // Stop on an idle window does nothing.
     run(window, "GorvinStopGorvin");

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QtGlobal>
 #include <QUrl>
 
 // A version list as the maker's server publishes it; an empty notes or page text leaves its
@@ -39,3 +40,30 @@ inline QUrl goneServer()
     probe.listen(QHostAddress::LocalHost, 0);
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
 }
+
+// Keeps the warnings written to the log while it lives, one line each; they go nowhere else.
+class LoggedWarnings final
+{
+public:
+    LoggedWarnings() { myPrevious = qInstallMessageHandler(&LoggedWarnings::take); }
+    ~LoggedWarnings()
+    {
+        qInstallMessageHandler(myPrevious);
+        lines().clear();
+    }
+
+    static QStringList &lines()
+    {
+        static QStringList taken;
+        return taken;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            lines().append(message);
+    }
+
+    QtMessageHandler myPrevious = nullptr;
+};

@@ -9,6 +9,8 @@
 
 #include "foundation/appversion.h"
 #include "online/checkversionwindow.h"
+#include "online/networkfailure.h"
+#include "platform/httpresult.h"
 #include "tests/online/onlinetesting.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
@@ -164,13 +166,31 @@ TEST_F(CheckVersionWindowTest, AFailedCheckEmptiesTheResultButKeepsTheEarlierLin
     EXPECT_EQ(prompts.log, QStringList({ "ShowURL: http://maker.example/h.tgz" }));
 }
 
-TEST_F(CheckVersionWindowTest, AServerThatIsGoneShowsTheSocketError)
+// Network failures are told in words, each of them whole in the field.
+TEST_F(CheckVersionWindowTest, NetworkFailuresShowInWordsAndWhole)
 {
+    server.route(listPath).closeAtOnce();
+    checkAndWait();
+    EXPECT_EQ(message(), "The server closed or reset the connection.");
+    expectMessageWhole();
     qputenv("HARROWIN_SERVER", goneServer().toEncoded());
     checkAndWait();
-    EXPECT_EQ(message(), "Socket error 103");
+    EXPECT_EQ(message(), "The server refused the connection.");
+    expectMessageWhole();
     EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
     EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());
+
+    const auto *field = control<QLabel>("MessageField");
+    const int flags = int(field->alignment()) | Qt::TextWordWrap;
+    QStringList told = { "Timed out: no whole answer within 30 seconds." };
+    for (int number = static_cast<int>(HttpError::Aborted);
+         number <= static_cast<int>(HttpError::NetworkFailure); ++number)
+        told.append(NetworkFailure::Words(static_cast<HttpError>(number), QString()));
+    told.append(NetworkFailure::Words(HttpError::TimedOut, QString()));
+    for (const QString &words : told) {
+        const QRect needed = field->fontMetrics().boundingRect(field->contentsRect(), flags, words);
+        EXPECT_TRUE(field->contentsRect().contains(needed)) << words.toStdString();
+    }
 }
 
 // A setting that names no server is told in the window; nothing is asked of any host.
@@ -181,8 +201,8 @@ TEST_F(CheckVersionWindowTest, ARefusedServerSettingIsToldAndNothingIsSent)
     EXPECT_TRUE(message().startsWith("HARROWIN_SERVER is no http or https link: \"127."))
         << message().toStdString();
     EXPECT_EQ(control<QLabel>("MessageField")->toolTip(),
-        "HARROWIN_SERVER is no http or https link: \"127.0.0.1:"
-            + QString::number(server.port()) + "\"");
+        "HARROWIN_SERVER is no http or https link: \"127.0.0.1:" + QString::number(server.port())
+            + "\"");
     expectMessageWhole();
     EXPECT_FALSE(control<QProgressBar>("ProgressIndicator")->isVisible());
     QTest::qWait(100);
@@ -248,9 +268,9 @@ TEST_F(CheckVersionWindowTest, EveryMessageFitsItsFieldBesideTheInstalledVersion
 // The whole message is the field's help tag.
 TEST_F(CheckVersionWindowTest, ARefusedServerSettingShowsWholeWithALongLinkShortened)
 {
-    const QString link = "ftp://downloads.maker.example/pub/harrowin/releases/latest/versions.plist";
-    const QString refused
-        = "HARROWIN_SERVER is no http or https link: \"" + link + "\"";
+    const QString link
+        = "ftp://downloads.maker.example/pub/harrowin/releases/latest/versions.plist";
+    const QString refused = "HARROWIN_SERVER is no http or https link: \"" + link + "\"";
     qputenv("HARROWIN_SERVER", link.toUtf8());
     QTest::mouseClick(control<QPushButton>("PushButton1"), Qt::LeftButton);
     expectMessageWhole();

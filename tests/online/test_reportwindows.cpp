@@ -33,8 +33,7 @@ using Pairs = QList<std::pair<QByteArray, QByteArray>>;
 
 const QString thanks = "MsgBox: Thanks for your feedback!\n\nYour message will shortly be "
                        "processed. We listen and we act!";
-const QString notSent
-    = "MsgBox: Message not sent.\n\nYou might wish to enable your internet connection.";
+const QString refused = "MsgBox: Message not sent.\n\nThe server refused the connection.";
 
 // The pairs of a form body as they were sent, still encoded.
 Pairs pairsOf(const QByteArray &body)
@@ -85,12 +84,13 @@ protected:
         return found;
     }
     // Presses "Send" and waits for the message box that tells the outcome.
-    void sendAndWait(QWidget *window)
+    void sendAndWait(QWidget *window, int waitMilliseconds = 5000)
     {
         const qsizetype before = prompts.log.size();
         QTest::mouseClick(control<QPushButton>(window, "PushButton1"), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return prompts.log.size() > before && prompts.log.last() != "Beep"; }, 5000));
+            [&] { return prompts.log.size() > before && prompts.log.last() != "Beep"; },
+            waitMilliseconds));
     }
     // The body of the request with that index, checked to be a form post of the report link.
     Pairs postedPairs(qsizetype index)
@@ -206,8 +206,6 @@ TEST_F(ReportWindowTest, OnlyASuccessStatusCountsAsSent)
         { "404", status(404), notSentWith(404) },
         { "500", status(500), notSentWith(500) },
         { "501", status(501), notSentWith(501) },
-        { "a hang-up after the form",
-            [](TestHttpServer::Response &response) { response.closeAtOnce(); }, notSent },
     };
     SendFeedback *window = SendFeedback::Get();
     window->show();
@@ -229,6 +227,40 @@ TEST_F(ReportWindowTest, OnlyASuccessStatusCountsAsSent)
     delete window;
 }
 
+// A form that went out whole and got no answer, because the server hung up or stayed silent,
+// may have arrived: the person hears so, and the form is not sent again. It does not count as
+// sent. The log keeps the error's number.
+TEST_F(ReportWindowTest, AFormThatWentOutButGotNoAnswerMayHaveArrived)
+{
+    const LoggedWarnings log;
+    server.route("/emu.php").closeAtOnce();
+    SendFeedback *window = SendFeedback::Get();
+    window->show();
+    control<QPlainTextEdit>(window, "MessageField")->setPlainText("Still here?");
+    sendAndWait(window);
+    QTest::qWait(100); // room for a second copy of the form, which must not come
+    EXPECT_EQ(server.requests().size(), 1);
+    server.route("/emu.php") = TestHttpServer::Response();
+    server.route("/emu.php").silent();
+    sendAndWait(window, 60000);
+    EXPECT_EQ(server.requests().size(), 2);
+
+    const QString noAnswer = "MsgBox: No answer to the message.\n\nThe message went out, but ";
+    const QString mayHaveArrived = " It may have arrived, so it is not sent again.";
+    EXPECT_EQ(prompts.log,
+        QStringList({ noAnswer + "the server closed or reset the connection without an answer."
+                + mayHaveArrived,
+            noAnswer + "no answer came within 10 seconds." + mayHaveArrived }));
+    const QStringList logged = LoggedWarnings::lines().filter("Report: ");
+    ASSERT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged.at(0).startsWith("Report: socket error 102: "));
+    EXPECT_TRUE(logged.at(1).startsWith("Report: socket error -1: "));
+    EXPECT_TRUE(control<QPushButton>(window, "PushButton1")->isEnabled());
+    EXPECT_EQ(control<QPlainTextEdit>(window, "MessageField")->toPlainText(), "Still here?");
+    delete window;
+}
+
+// No connection: nothing went out, and the message says why in words.
 TEST_F(ReportWindowTest, AServerThatIsGoneSaysSoAndKeepsTheWindow)
 {
     qputenv("HARROWIN_SERVER", goneServer().toEncoded());
@@ -236,7 +268,7 @@ TEST_F(ReportWindowTest, AServerThatIsGoneSaysSoAndKeepsTheWindow)
     window->show();
     control<QPlainTextEdit>(window, "MessageField")->setPlainText("Still here?");
     sendAndWait(window); // nobody listens
-    EXPECT_EQ(prompts.log, QStringList({ notSent }));
+    EXPECT_EQ(prompts.log, QStringList({ refused }));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(control<QPlainTextEdit>(window, "MessageField")->toPlainText(), "Still here?");
     delete window;

@@ -181,21 +181,29 @@ TEST_F(VersionCheck, MissingOptionalEntriesLeaveTheirResultsEmpty)
 }
 
 // The server's failures end the check like any other socket error, a hang-up included: no
-// page follows it, so ignoring it would leave the check waiting for ever.
-TEST_F(VersionCheck, SocketErrorsEndTheCheckWithTheirNumber)
+// page follows it, so ignoring it would leave the check waiting for ever. The message says
+// what happened in words; the error's number is in the log.
+TEST_F(VersionCheck, SocketErrorsEndTheCheckInWordsWithTheirNumberInTheLog)
 {
+    const LoggedWarnings log;
     server.route("/hangup").closeAtOnce();
     server.route("/cut").body(versionList("2.0")).truncate(20);
     EXPECT_EQ(check("/hangup"), Socket::SocketError);
-    EXPECT_EQ(socket.ErrorMessage(), "Socket error 102");
+    EXPECT_EQ(socket.ErrorMessage(), "The server closed or reset the connection.");
     EXPECT_EQ(check("/cut"), Socket::SocketError);
-    EXPECT_EQ(socket.ErrorMessage(), "Socket error 102");
+    EXPECT_EQ(socket.ErrorMessage(), "The server closed or reset the connection.");
 
     QSignalSpy finished(&socket, &Socket::Finished);
     socket.CheckVersion(goneServer().resolved(QUrl("/list")), "1.0");
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(finished.constFirst().constFirst().toInt(), Socket::SocketError);
-    EXPECT_EQ(socket.ErrorMessage(), "Socket error 103");
+    EXPECT_EQ(socket.ErrorMessage(), "The server refused the connection.");
+
+    const QStringList logged = LoggedWarnings::lines().filter("Update check: ");
+    ASSERT_EQ(logged.size(), 3) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged.at(0).startsWith("Update check: socket error 102: "));
+    EXPECT_TRUE(logged.at(1).startsWith("Update check: socket error 102: "));
+    EXPECT_TRUE(logged.at(2).startsWith("Update check: socket error 103: "));
 }
 
 // The list may come from anyone on the path: a check takes at most 1 MB of it and ends in
@@ -208,8 +216,8 @@ TEST_F(VersionCheck, ABoundOrTheTimeLimitEndsTheCheckAndSaysWhich)
     server.route("/silent").silent();
     server.route("/drip").body(versionList("2.0", QString(5000, QLatin1Char('n')))).drip(10, 50ms);
     socket.SetTimeLimit(2s);
-    const QString past = "Socket error 109: The answer is larger than 1 MB";
-    const QString late = "Socket error -1: No whole answer within 2 seconds";
+    const QString past = "The answer is larger than 1 MB";
+    const QString late = "Timed out: no whole answer within 2 seconds.";
     const std::pair<const char *, QString> cases[] = {
         { "/endless", past }, { "/large", past }, { "/silent", late },
         { "/drip", late }, // data keep coming, but too slowly to end in time

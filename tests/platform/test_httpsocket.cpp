@@ -460,6 +460,41 @@ TEST_F(HttpSocketTest, AFormIsNotSentAgainWhenAKeptConnectionHangsUp)
     EXPECT_EQ(forms, 1);
 }
 
+// A sender whose form got no answer needs to know whether the server may have it: a form went
+// out whole before a hang-up or a silence, and did not when no connection was made.
+TEST_F(HttpSocketTest, AFailedPostTellsWhetherItsFormWentOutWhole)
+{
+    server.route("/hangup").closeAtOnce();
+    server.route("/silent").silent();
+    server.route("/thanks").body("thanks");
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()));
+    const HTTPSocket::FormFields small { { "a", "1" } };
+    const HTTPSocket::FormFields large { { "a", QString(512 * 1024, QLatin1Char('m')) } };
+    struct Case
+    {
+        const char *what;
+        QUrl url;
+        HTTPSocket::FormFields form;
+        HttpError error;
+        bool formSent;
+    };
+    const Case cases[] = {
+        { "hang-up", server.url("/hangup"), small, HttpError::ConnectionClosed, true },
+        { "hang-up after a large form", server.url("/hangup"), large, HttpError::ConnectionClosed,
+            true },
+        { "silence", server.url("/silent"), small, HttpError::TimedOut, true },
+        { "refused", refused, small, HttpError::ConnectionRefused, false },
+        { "answered", server.url("/thanks"), small, HttpError::None, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpResult result = fetch(socket.post(c.url, c.form, 1, bound));
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.formSent, c.formSent);
+    }
+    EXPECT_FALSE(fetch(socket.get(server.url("/hangup"), 1, bound)).formSent);
+}
+
 TEST_P(HttpGetTest, TimeOutFiresWhenTheServerIsSilent)
 {
     server.route("/silent").silent();

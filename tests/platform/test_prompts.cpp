@@ -1,3 +1,5 @@
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -35,5 +37,43 @@ TEST(Prompts, ShowURLTellsWhenTheDesktopOpensNothing)
                 = { "ShowURL: " + c.url.toString(), "Beep", "MessageDialog: " + c.told };
             EXPECT_EQ(prompts.log, opens ? told.mid(0, 1) : told);
         }
+    }
+}
+
+// A folder that cannot be shown says so, and why. The desktop is asked only for a folder that
+// is there and is a folder: given one that is gone, it may show an error of its own, or nothing.
+TEST(Prompts, ShowFolderTellsWhyTheFolderCouldNotBeShown)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QFile file(home.filePath("picture.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString gone = home.filePath("gone");
+    const QString notShown = "MessageDialog: The folder could not be shown. / ";
+    struct Case
+    {
+        QString path;
+        bool desktopOpens;
+        QStringList told;
+    };
+    const Case cases[] = {
+        { home.path(), true, { "ShowURL: file://" + home.path() } },
+        { home.path(), false,
+            { "ShowURL: file://" + home.path(), "Beep",
+                notShown + home.path()
+                    + "\n\nNo program of the desktop showed it: a file manager may be missing." } },
+        { gone, true,
+            { "Beep",
+                notShown + gone + "\n\nIt does not exist: it may have been moved or deleted." } },
+        { file.fileName(), true,
+            { "Beep", notShown + file.fileName() + "\n\nIt is not a folder." } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        RecordingPrompts prompts;
+        prompts.desktopOpens = c.desktopOpens;
+        EXPECT_EQ(Prompts::Current().ShowFolder(c.path), c.told.size() == 1);
+        EXPECT_EQ(prompts.log, c.told);
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/recordset.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/windowmanagerclose.h"
 #include "views/linkmanager.h"
 #include "views/qveditfield.h"
 #include "views/qvlistbox.h"
@@ -146,6 +147,18 @@ TEST_F(LinkManagerWindow, LaysOutItsControlsAndFollowsTheWindowSize)
     EXPECT_EQ(list->geometry(), QRect(0, 0, 302, 313));
     EXPECT_EQ(comment->geometry(), QRect(316, 171, 415, 140));
     EXPECT_EQ(title->geometry(), QRect(316, 41, 415, 22));
+}
+
+// Nothing opens the window again, so a close asked for by the window manager (its close box
+// or Alt+F4) is refused; the program's own end, which closes every window, still closes it.
+TEST_F(LinkManagerWindow, OnlyTheProgramClosesIt)
+{
+    open();
+    EXPECT_FALSE(closeAsWindowManager(window.get()));
+    EXPECT_TRUE(window->isVisible());
+
+    QApplication::closeAllWindows();
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(LinkManagerWindow, EmptyTableShowsTheHelpTextUntilALinkIsAdded)
