@@ -43,6 +43,23 @@ std::vector<RowReduction::Tap> tapsOf(int length, int count)
     return taps;
 }
 
+// The sums of a row of the picture for each result column: of each colour channel, and of
+// the weights, in that order. A see-through pixel counts by its alpha, and its colours by
+// their amount times their alpha, so that what is invisible gives no colour.
+template <int channels, bool weighed>
+void sumColumns(const std::vector<RowReduction::Tap> &taps, const uchar *row, quint32 *sums)
+{
+    constexpr int colours = channels == 1 ? 1 : 3;
+    for (const RowReduction::Tap &tap : taps) {
+        const uchar *pixel = row + size_t(tap.source) * channels;
+        quint32 *sum = sums + size_t(tap.target) * (colours + 1);
+        const quint32 weight = weighed ? tap.weight * pixel[3] : tap.weight;
+        for (int c = 0; c < colours; ++c)
+            sum[c] += weight * pixel[c];
+        sum[colours] += weight;
+    }
+}
+
 } // namespace
 
 RowReduction::RowReduction(const QRect &region, QSize size, QImage::Format rows)
@@ -56,15 +73,20 @@ RowReduction::RowReduction(const QRect &region, QSize size, QImage::Format rows)
         return;
     myColumns = tapsOf(region.width(), size.width());
     myRows = tapsOf(region.height(), size.height());
-    for (std::vector<quint64> &sums : mySums)
-        sums.assign(size_t(size.width()) * size_t(myChannels + 1), 0);
+    myColumnWeights.assign(size_t(size.width()), 0);
+    for (const Tap &column : myColumns)
+        myColumnWeights[size_t(column.target)] += column.weight;
+    const size_t sums = size_t(size.width()) * size_t(colours() + 1);
+    myRowSums.assign(sums, 0);
+    for (std::vector<quint64> &target : mySums)
+        target.assign(sums, 0);
 }
 
 qint64 RowReduction::Bytes(QSize size)
 {
-    // The result, two rows of sums of five numbers a pixel, and the taps of a side of up to
+    // The result, three rows of sums of four numbers a pixel, and the taps of a side of up to
     // samplesPerPixel pixels each.
-    return qint64(size.width()) * size.height() * 4 + qint64(size.width()) * 2 * 5 * 8
+    return qint64(size.width()) * size.height() * 4 + qint64(size.width()) * 3 * 4 * 8
         + qint64(size.width() + size.height()) * samplesPerPixel * 2 * qint64(sizeof(Tap));
 }
 
@@ -72,6 +94,7 @@ void RowReduction::AddRow(int y, const uchar *row)
 {
     if (myResult.isNull() || y < myRegion.top() || y > myRegion.bottom())
         return;
+    row += size_t(myRegion.left()) * size_t(myChannels);
     if (myCopied) {
         copyRow(y - myRegion.top(), row);
         return;
@@ -85,15 +108,28 @@ void RowReduction::AddRow(int y, const uchar *row)
     // before the first of them are whole.
     while (myTarget < myRows[myNextRow].target)
         finishRow();
-    for (; myNextRow < myRows.size() && myRows[myNextRow].source == source; ++myNextRow)
-        add(myRows[myNextRow], row);
+    std::fill(myRowSums.begin(), myRowSums.end(), 0);
+    if (myChannels == 1)
+        sumColumns<1, false>(myColumns, row, myRowSums.data());
+    else if (myWeighed)
+        sumColumns<4, true>(myColumns, row, myRowSums.data());
+    else
+        sumColumns<4, false>(myColumns, row, myRowSums.data());
+    for (; myNextRow < myRows.size() && myRows[myNextRow].source == source; ++myNextRow) {
+        const Tap &tap = myRows[myNextRow];
+        const int slot = tap.target - myTarget;
+        std::vector<quint64> &sums = mySums[slot];
+        for (size_t i = 0; i < sums.size(); ++i)
+            sums[i] += quint64(myRowSums[i]) * tap.weight;
+        myRowWeights[slot] += tap.weight;
+    }
 }
 
 void RowReduction::copyRow(int y, const uchar *row)
 {
     uchar *out = myResult.scanLine(y);
     const size_t bytes = size_t(myRegion.width()) * size_t(myChannels);
-    std::memcpy(out, row + size_t(myRegion.left()) * size_t(myChannels), bytes);
+    std::memcpy(out, row, bytes);
     if (myWeighed)
         for (size_t at = 0; at < bytes; at += 4)
             for (int c = 0; c < 3; ++c)
@@ -103,40 +139,26 @@ void RowReduction::copyRow(int y, const uchar *row)
     myRowsDone = y + 1;
 }
 
-// Adds a row of the picture to the result row of the tap, this one or the next.
-void RowReduction::add(const Tap &tap, const uchar *row)
-{
-    const int slot = tap.target - myTarget;
-    std::vector<quint64> &sums = mySums[slot];
-    myRowWeights[slot] += tap.weight;
-    const int stride = myChannels + 1;
-    for (const Tap &column : myColumns) {
-        const uchar *pixel = row + size_t(myRegion.left() + column.source) * size_t(myChannels);
-        quint64 *sum = &sums[size_t(column.target) * size_t(stride)];
-        const quint64 weight = quint64(tap.weight) * column.weight;
-        const quint64 alpha = myWeighed ? pixel[3] : 255;
-        for (int c = 0; c < myChannels; ++c)
-            sum[c] += weight * pixel[c] * (myWeighed && c < 3 ? alpha : 1);
-        sum[myChannels] += weight;
-    }
-}
-
-// Writes the sums of the target row into the result, and moves on to the next row.
+// Writes the sums of the target row into the result, and moves on to the next row. The sum of
+// the weights of a pixel is its column's times its row's; of a see-through picture the sums
+// hold the colours times their alpha, which is premultiplied colour once divided by it.
 void RowReduction::finishRow()
 {
-    if (myRowWeights[0] > 0) {
+    const int colours = this->colours();
+    const quint64 *sums = mySums[0].data();
+    if (myTarget < myResult.height() && myRowWeights[0] > 0) {
         uchar *out = myResult.scanLine(myTarget);
-        const int stride = myChannels + 1;
-        for (int x = 0; x < myResult.width(); ++x) {
-            const quint64 *sum = &mySums[0][size_t(x) * size_t(stride)];
-            const quint64 total = sum[myChannels];
-            for (int c = 0; c < myChannels; ++c) {
-                const quint64 divisor = myWeighed && c < 3 ? total * 255 : total;
-                out[x * myChannels + c] = uchar((sum[c] + divisor / 2) / divisor);
-            }
+        for (int x = 0; x < myResult.width(); ++x, sums += colours + 1, out += myChannels) {
+            const quint64 total = quint64(myColumnWeights[size_t(x)]) * myRowWeights[0];
+            const quint64 divisor = myWeighed ? total * 255 : total;
+            for (int c = 0; c < colours; ++c)
+                out[c] = uchar((sums[c] + divisor / 2) / divisor);
+            if (myChannels == 4)
+                out[3] = myWeighed ? uchar((sums[colours] + total / 2) / total) : 0xFF;
         }
         for (int gap = myRowsDone; gap < myTarget; ++gap)
-            std::memcpy(myResult.scanLine(gap), out, size_t(myResult.bytesPerLine()));
+            std::memcpy(myResult.scanLine(gap), myResult.constScanLine(myTarget),
+                size_t(myResult.bytesPerLine()));
         myRowsDone = myTarget + 1;
     }
     std::swap(mySums[0], mySums[1]);

@@ -37,8 +37,9 @@ public:
     };
 
 private:
+    // The channels that are averaged: grey, or three colours beside alpha or filler.
+    int colours() const { return myChannels == 1 ? 1 : 3; }
     void copyRow(int y, const uchar *row);
-    void add(const Tap &tap, const uchar *row);
     void finishRow();
 
     QRect myRegion;
@@ -47,8 +48,12 @@ private:
     bool myWeighed; // by alpha, into a premultiplied result
     bool myCopied; // a region at its own size
     std::vector<Tap> myColumns; // by source column
+    std::vector<quint32> myColumnWeights; // of each result column
     std::vector<Tap> myRows; // by source row
     size_t myNextRow = 0; // the first tap of a row not yet added
+    // Of the row being added, for each result column: at most nine pixels of colour and alpha
+    // up to 255 each, by a whole pixel's weight.
+    std::vector<quint32> myRowSums;
     int myTarget = 0; // the result row that the sums are for
     std::vector<quint64> mySums[2]; // of the target row and of the one after it
     quint64 myRowWeights[2] = {};
