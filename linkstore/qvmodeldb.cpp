@@ -401,18 +401,8 @@ QByteArray QVModelDB::GetDataForKey(const QString &key) const
 void QVModelDB::SetDataForKey(const QString &key, const QString &keyValue, const QByteArray &value)
 {
     const QString notStored = QStringLiteral("The change was not stored");
-    if (!unchangedElsewhere(notStored))
+    if (!findRowToWrite(key, keyValue, notStored, [this] { tellNotStored(); }))
         return;
-    switch (findRow(key, keyValue)) {
-    case Row::Found:
-        break;
-    case Row::Gone:
-        changedElsewhere(notStored);
-        return;
-    case Row::Unread:
-        tellNotStored();
-        return;
-    }
     // Equal texts: a field that shows a stored Latin-1 text and was not edited is no edit.
     // Letter case counts.
     if (DecodeText(GetDataForKey(key)) == DecodeText(value))
@@ -475,44 +465,46 @@ bool QVModelDB::NewRecordWithoutNotification(const QString &name, const QVRecord
 void QVModelDB::DeleteSelectedRecord(const QString &name, const QString &keyValue)
 {
     const QString nothingDeleted = QStringLiteral("Nothing was deleted");
-    if (!unchangedElsewhere(nothingDeleted))
-        return;
-    switch (findRow(name, keyValue)) {
-    case Row::Found:
-        break;
-    case Row::Gone:
-        changedElsewhere(nothingDeleted);
-        return;
-    case Row::Unread:
+    const auto cannotDelete = [this] {
         tell(QStringLiteral("The record could not be deleted: ") + myDb.ErrorMessage());
+    };
+    if (!findRowToWrite(name, keyValue, nothingDeleted, cannotDelete))
         return;
-    }
     if (recordSet(name)->DeleteRecord()) {
         wrote();
         NotifyChanged();
     } else if (myDb.ErrorCode() == SQLITE_NOTFOUND) {
         changedElsewhere(nothingDeleted);
     } else {
-        tell(QStringLiteral("The record could not be deleted: ") + myDb.ErrorMessage());
+        cannotDelete();
     }
 }
 
 void QVModelDB::CloneSelectedRecord(const QString &name, const QString &keyValue)
 {
-    const QString nothingCopied = QStringLiteral("Nothing was copied");
-    if (!unchangedElsewhere(nothingCopied))
-        return;
+    const auto cannotCopy = [this] {
+        tell(QStringLiteral("The record could not be copied: ") + myDb.ErrorMessage());
+    };
+    if (findRowToWrite(name, keyValue, QStringLiteral("Nothing was copied"), cannotCopy))
+        NewRecord(name, unpackedRow(*recordSet(name)));
+}
+
+bool QVModelDB::findRowToWrite(const QString &name, const QString &keyValue, const QString &outcome,
+    const std::function<void()> &tellUnread)
+{
+    if (!unchangedElsewhere(outcome))
+        return false;
     switch (findRow(name, keyValue)) {
     case Row::Found:
-        NewRecord(name, unpackedRow(*recordSet(name)));
-        return;
+        return true;
     case Row::Gone:
-        changedElsewhere(nothingCopied);
-        return;
+        changedElsewhere(outcome);
+        return false;
     case Row::Unread:
-        tell(QStringLiteral("The record could not be copied: ") + myDb.ErrorMessage());
-        return;
+        tellUnread();
+        return false;
     }
+    return false;
 }
 
 bool QVModelDB::unchangedElsewhere(const QString &outcome)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -114,7 +115,7 @@ protected:
     // key they were stored with, whatever their encoding and characters. Under another key
     // the whole blocks of the values decipher to random bytes, each byte value as likely as
     // any other; texts of every encoding repeat some byte values far more often. Only values
-    // with enough distinct blocks (some 40) to tell the two apart beyond doubt can fail;
+    // with enough distinct blocks (41 or more) to tell the two apart beyond doubt can fail;
     // fewer read. The record set stands on its first row.
     bool ReadsUnderItsKey(const QString &name);
 
@@ -152,6 +153,11 @@ private:
     // Reads the name's rows anew, telling nothing (the write that asks tells what failed), and
     // makes the row with that key value current.
     Row findRow(const QString &name, const QString &keyValue);
+    // findRow for a write, once the file is found as this model last read or wrote it. False
+    // when the write must not be made: a change of the file or a row gone has been told with
+    // the outcome, rows that could not be read with tellUnread.
+    bool findRowToWrite(const QString &name, const QString &keyValue, const QString &outcome,
+        const std::function<void()> &tellUnread);
     static void stepTo(RecordSet &rows, const QString &keyValue);
     // Whether the file is as this model last read or wrote it; when not, that is told with
     // the outcome and the file is read anew.
