@@ -142,7 +142,10 @@ void HarrowinApp::Close()
 
 void HarrowinApp::Init()
 {
-    QVGlobals::Init();
+    if (!QVGlobals::Init()) {
+        myEndedAtOpen = true;
+        return;
+    }
     myLogManager = MakeLogManager();
     if (!myLogManager) {
         Prompts::Current().MsgBox(QStringLiteral("Problem launching application [E-S-1]"));

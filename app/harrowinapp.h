@@ -49,6 +49,9 @@ public:
     bool UnhandledException(std::exception_ptr exception);
 
     void Init();
+    // Whether Init found the preferences in another program's use: that has been told, the
+    // program is quitting, and the start goes no further.
+    bool EndedAtOpen() const { return myEndedAtOpen; }
 
     // Menu handlers, registered by item name at start-up.
     // Opens a new main window, which shows itself; none is kept.
@@ -80,4 +83,5 @@ private:
     void showBugReport(std::exception_ptr exception);
 
     bool myHandlingUnhandled = false;
+    bool myEndedAtOpen = false;
 };

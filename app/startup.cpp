@@ -57,6 +57,9 @@ int Startup::runSteps()
         [app = myApp.get()](std::exception_ptr e) { app->UnhandledException(e); });
     RegisterMenuHandlers(*myApp);
     OpenApp(*myApp);
+    // No window of a start that ends: it would write its position into the preferences.
+    if (myApp->EndedAtOpen())
+        return RunEventLoop();
     OpenDefaultWindow();
     return quitRequested ? 0 : RunEventLoop();
 }

@@ -1,5 +1,8 @@
 #include "foundation/appservices.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include "platform/systemlog.h"
 
 namespace {
@@ -26,4 +29,11 @@ AppServices *App()
 void RegisterApp(AppServices *app)
 {
     theApp = app;
+}
+
+QString ApplicationFileName()
+{
+    if (theApp)
+        return theApp->ApplicationName();
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }

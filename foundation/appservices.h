@@ -34,3 +34,6 @@ public:
 AppServices *App();
 // Registers the application object (nil unregisters it).
 void RegisterApp(AppServices *app);
+// The application object's ApplicationName, or before one is registered the name of the
+// process's executable file; messages of the program begin with it.
+QString ApplicationFileName();

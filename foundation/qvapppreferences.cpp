@@ -45,10 +45,15 @@ const QString windowPrefix = QStringLiteral("winPrefix");
 } // namespace
 
 QVAppPreferences::QVAppPreferences()
-    : QVPreferences(QStringLiteral("com.quorvel.Harrowin.plist"))
+    : QVPreferences(FileName())
 {
     forEachDefault(
         [this](const auto &setting) { SetDefaultProperty(setting.key, setting.defaultValue); });
+}
+
+QString QVAppPreferences::FileName()
+{
+    return QStringLiteral("com.quorvel.Harrowin.plist");
 }
 
 void QVAppPreferences::ResetDefaults()

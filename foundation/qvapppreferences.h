@@ -15,6 +15,9 @@ public:
     // Loads the file, then adds each of the four defaults that it lacks.
     QVAppPreferences();
 
+    // The name of the program's preferences file.
+    static QString FileName();
+
     // Sets the four settings back to their defaults, in memory and in the file.
     void ResetDefaults();
 

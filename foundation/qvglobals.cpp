@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
+#include "foundation/programfilelock.h"
 #include "foundation/projectpictures.h"
 #include "foundation/qvapppreferences.h"
 
@@ -18,6 +21,14 @@ std::unique_ptr<QVAppPreferences> &thePreferences()
     return preferences;
 }
 
+// Held as long as the program runs: two programs would each write their preferences over the
+// other's at every change.
+std::shared_ptr<const ProfileLock> &thePreferencesLock()
+{
+    static std::shared_ptr<const ProfileLock> lock;
+    return lock;
+}
+
 QImage scaledToLogo(const QImage &picture)
 {
     QImage logo(logoSize, logoSize, QImage::Format_RGB32);
@@ -30,9 +41,21 @@ QImage scaledToLogo(const QImage &picture)
 
 } // namespace
 
-void Init()
+bool Init()
 {
+    const QString path = QVPreferences::PathOf(QVAppPreferences::FileName());
+    // The lock file lies beside the preferences.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    std::shared_ptr<const ProfileLock> lock;
+    if (!LockProgramFile(path, QStringLiteral("the preferences file"), lock)) {
+        thePreferences().reset();
+        return false;
+    }
+    if (lock)
+        QVPreferences::RemoveUnfinishedSaves(QVAppPreferences::FileName());
+    thePreferencesLock() = std::move(lock);
     thePreferences() = std::make_unique<QVAppPreferences>();
+    return true;
 }
 
 QVAppPreferences *GetPreferences()

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -63,6 +64,7 @@ bool QVPreferences::Save()
 // first, so that no name ever shows half a copy.
 bool QVPreferences::keep(const RegularFile::Stamp &standing)
 {
+    // RemoveUnfinishedSaves knows this name.
     QTemporaryFile copy(path() + QStringLiteral(".keeping-XXXXXX"));
     if (!copy.open())
         return false;
@@ -105,7 +107,28 @@ QString QVPreferences::folder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+QString QVPreferences::PathOf(const QString &fileName)
+{
+    return folder() + QLatin1Char('/') + fileName;
+}
+
 QString QVPreferences::path() const
 {
-    return folder() + QLatin1Char('/') + myFileName;
+    return PathOf(myFileName);
+}
+
+// The names that QSaveFile and QTemporaryFile give their files: the template's name with six
+// letters or digits in place of its "XXXXXX". A kept copy is itself written through QSaveFile.
+void QVPreferences::RemoveUnfinishedSaves(const QString &fileName)
+{
+    const QString name = QRegularExpression::escape(fileName);
+    const QString random = QStringLiteral("[A-Za-z0-9]{6}");
+    const QRegularExpression unfinished(
+        QStringLiteral("^%1\\.(%2|keeping-%2(\\.%2)?)$").arg(name, random));
+    QDir configuration(folder());
+    const QStringList names = configuration.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &file : names) {
+        if (unfinished.match(file).hasMatch())
+            configuration.remove(file);
+    }
 }

@@ -43,6 +43,14 @@ public:
     void SetDefaultProperty(const QString &key, const Value &value);
     QString GetPreferencesFileName() const { return myFileName; }
 
+    // The file of that name in the user's configuration folder.
+    static QString PathOf(const QString &fileName);
+    // Removes what saves of the file that were cut short left beside it: the copy that a save
+    // writes before it takes the file's place ("<file>.XXXXXX", six letters or digits), and the
+    // copy of an unreadable file on its way to its kept name ("<file>.keeping-XXXXXX"). Only
+    // the one program that uses the file may call it: another's save under way would go.
+    static void RemoveUnfinishedSaves(const QString &fileName);
+
 private:
     // The user's configuration folder, made when a save needs it.
     static QString folder();

@@ -49,6 +49,11 @@ QString QVModel::GetKeyValue(const QString &) const
     return QString::number(myCurrentIndex);
 }
 
+bool QVModel::LastReadSucceeded(const QString &) const
+{
+    return true;
+}
+
 QByteArray QVModel::GetDataForKey(const QString &key) const
 {
     const QVRecord &record = recordAt(myCurrentIndex);

@@ -47,6 +47,10 @@ public:
     virtual void MoveTo(const QString &name, const QString &keyValue);
     // The key value of the current record ("-1" while none is current).
     virtual QString GetKeyValue(const QString &name) const;
+    // Whether the collection's records were read at the last run of its query, so that its
+    // values are the stored ones; records in memory always are. When not, the model has told
+    // the failure, and a view keeps showing what it showed.
+    virtual bool LastReadSucceeded(const QString &name) const;
 
     // The current record's value under the key; "-" when the record lacks it.
     virtual QByteArray GetDataForKey(const QString &key) const;

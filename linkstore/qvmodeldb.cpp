@@ -1,21 +1,25 @@
 #include "linkstore/qvmodeldb.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
 
 #include "foundation/appservices.h"
+#include "foundation/programfilelock.h"
 #include "linkstore/linkstoresettings.h"
 #include "linkstore/qvcrypt.h"
+#include "platform/buildfilelock.h"
 #include "platform/databaserecord.h"
+#include "platform/decodetext.h"
 #include "platform/exceptions.h"
 #include "platform/prompts.h"
 #include "platform/recordset.h"
-#include "platform/regularfile.h"
 
 namespace {
 
@@ -87,16 +91,35 @@ QString setAside(const QString &path, QString &error)
     return {};
 }
 
-// Control characters other than tab, line feed and carriage return, which no text holds in
-// any encoding. Bytes deciphered under another key are as good as random, and nearly two
-// blocks of three hold one of these; a text of the right key holds none, whether it is UTF-8,
-// Latin-1 or another encoding.
-bool holdsNoText(const QByteArray &bytes)
+constexpr qsizetype blockSize = 8;
+
+// The bytes of deciphered blocks, counted by value, apart for even and odd places in a block:
+// UTF-16 keeps its high bytes at one of them.
+using ByteCounts = std::array<std::array<qint64, 256>, 2>;
+
+// Whether bytes are as random as those deciphered under another key: every value about as
+// likely as any other at each place, so that two bytes at places of the same kind are equal
+// at a rate of 1/256. Texts use some values far more than others: their rate is at least twice
+// that (UTF-16 of Chinese, the least; UTF-8 of it 4 times, Latin-1 and ASCII 10 times, UTF-16
+// of Latin letters 100 times). The verdict waits for enough pairs of bytes that random ones
+// stay five standard deviations below the middle rate, 1.5 times 1/256, and then texts stay
+// above it.
+bool looksRandom(const ByteCounts &counts)
 {
-    return std::any_of(bytes.cbegin(), bytes.cend(), [](char byte) {
-        const auto code = static_cast<unsigned char>(byte);
-        return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0x7f;
-    });
+    double pairs = 0;
+    double equalPairs = 0;
+    for (const auto &place : counts) {
+        double bytes = 0;
+        for (const qint64 count : place) {
+            bytes += double(count);
+            equalPairs += double(count) * double(count - 1) / 2;
+        }
+        pairs += bytes * (bytes - 1) / 2;
+    }
+    const double randomPairs = pairs / 256;
+    const double deviation = std::sqrt(randomPairs * 255 / 256);
+    const double margin = 0.5 * randomPairs;
+    return margin >= 5 * deviation && equalPairs < randomPairs + margin;
 }
 
 } // namespace
@@ -109,7 +132,7 @@ QVModelDB::~QVModelDB() = default;
 
 bool QVModelDB::OpenDatabase()
 {
-    return keyCipher() && connectToDB();
+    return keyCipher() && connectToDB() && CheckContent();
 }
 
 bool QVModelDB::keyCipher()
@@ -139,37 +162,58 @@ bool QVModelDB::connectToDB()
             "file to a writeable directory.\n\nThe application will quit now."));
         return false;
     }
+    if (!lockFile(path))
+        return false;
+    // What starts that were cut short left; with the file locked, no other build runs.
+    BuildFileLock::RemoveLeftovers(path);
     if (QFileInfo::exists(path)) {
         const std::optional<QStringList> tables = openFile(path);
         if (!tables)
             return false;
-        if (IsCreated(*tables)) {
-            myDBFile = path;
-            return true;
+        if (!IsCreated(*tables)) {
+            myDb.Close();
+            if (!keepUnfinished(path) || !CreateEmptyDatabase(path) || !openFile(path))
+                return false;
         }
-        myDb.Close();
-        if (!keepUnfinished(path))
+    } else {
+        if (anyFileOf(path)) {
+            // The engine would take a journal left without its file for one of the new file's.
+            QString error;
+            setAside(path, error);
+        }
+        if (!CreateEmptyDatabase(path) || !openFile(path))
             return false;
-    } else if (anyFileOf(path)) {
-        // The engine would take a journal left without its file for one of the new file's.
-        QString error;
-        setAside(path, error);
     }
-    if (!CreateEmptyDatabase(path) || !openFile(path))
-        return false;
     myDBFile = path;
+    myStamp = RegularFile::StampOf(path);
     return true;
 }
 
-// Opening succeeds on any file; the first read tells whether it is a database.
+// A second program on the file would write over the first one's changes, and neither would
+// show the rows as the file holds them.
+bool QVModelDB::lockFile(const QString &path)
+{
+    return LockProgramFile(path, QStringLiteral("the link database"), myLock);
+}
+
+// Opening succeeds on any file; the engine's check of every page tells whether it is a sound
+// database before anything is read from it, moved or written.
 std::optional<QStringList> QVModelDB::openFile(const QString &path)
 {
+    if (!myDb.Open(path)) {
+        // A file cut short within its first page.
+        if (myDb.ErrorCode() == SQLITE_CORRUPT)
+            failUnreadable(path);
+        else
+            FailFatally(QStringLiteral("Failed to open the link database\n\n") + path
+                + QStringLiteral("\n\n") + myDb.ErrorMessage());
+        return std::nullopt;
+    }
     std::shared_ptr<RecordSet> rows;
-    if (myDb.Open(path))
+    if (myDb.CheckStructure())
         rows = myDb.Select(QStringLiteral("select name from sqlite_master where type = 'table'"));
     if (!rows) {
-        FailFatally(QStringLiteral("Failed to open the link database\n\n") + path
-            + QStringLiteral("\n\n") + myDb.ErrorMessage());
+        failUnreadable(path);
         return std::nullopt;
     }
     QStringList tables;
@@ -178,7 +222,22 @@ std::optional<QStringList> QVModelDB::openFile(const QString &path)
     return tables;
 }
 
-// A file without the model's tables was never finished, as when a start that made it
+void QVModelDB::failUnreadable(const QString &path)
+{
+    const int code = myDb.ErrorCode();
+    const bool damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    FailFatally((damaged ? QStringLiteral("The link database is damaged and cannot be read.")
+                         : QStringLiteral("The link database cannot be read."))
+        + QStringLiteral("\n\n") + path + QStringLiteral("\n\n") + myDb.ErrorMessage()
+        + QStringLiteral("\n\nNothing has been changed in the file.")
+        + (damaged ? QStringLiteral(" Please put a copy of it that you kept in its place, or "
+                                    "move it elsewhere so that the next start makes a new "
+                                    "database.")
+                   : QString())
+        + QStringLiteral("\n\nThe application will quit now."));
+}
+
+// A sound file without the model's tables was never finished, as when a start that made it
 // was cut short; it makes way for a new one and is kept.
 bool QVModelDB::keepUnfinished(const QString &path)
 {
@@ -198,7 +257,31 @@ bool QVModelDB::keepUnfinished(const QString &path)
     return true;
 }
 
+// The engine keeps pages of the file that it read; a file copied over in place can look
+// unchanged to it and would then be written with pages of the one before.
+bool QVModelDB::reopen()
+{
+    myDb.Close();
+    myStamp = RegularFile::StampOf(myDBFile);
+    const std::optional<QStringList> tables = openFile(myDBFile);
+    if (!tables)
+        return false;
+    if (!IsCreated(*tables)) {
+        FailFatally(QStringLiteral("The database file\n\n") + myDBFile
+            + QStringLiteral("\n\nthat took the link database's place holds no data of the "
+                             "application. Nothing has been changed in it.\n\nThe application "
+                             "will quit now."));
+        return false;
+    }
+    return CheckContent();
+}
+
 bool QVModelDB::IsCreated(const QStringList &) const
+{
+    return true;
+}
+
+bool QVModelDB::CheckContent()
 {
     return true;
 }
@@ -236,17 +319,7 @@ bool QVModelDB::RunFirstQuery(const QString &name, const QString &sql)
 {
     if (select(name, sql))
         return true;
-    const int code = myDb.ErrorCode();
-    const bool damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-    FailFatally((damaged ? QStringLiteral("The link database is damaged and cannot be read.")
-                         : QStringLiteral("The link database cannot be read."))
-        + QStringLiteral("\n\n") + myDBFile + QStringLiteral("\n\n") + myDb.ErrorMessage()
-        + QStringLiteral("\n\nNothing has been changed in the file.")
-        + (damaged ? QStringLiteral(" Please put a copy of it that you kept in its place, or "
-                                    "move it elsewhere so that the next start makes a new "
-                                    "database.")
-                   : QString())
-        + QStringLiteral("\n\nThe application will quit now."));
+    failUnreadable(myDBFile);
     return false;
 }
 
@@ -260,11 +333,12 @@ bool QVModelDB::select(const QString &name, const QString &sql)
     return bool(entry.recordSet);
 }
 
+// A query that ran and failed has been told; only one that never ran is told here.
 void QVModelDB::requery(const QString &name)
 {
-    if (!recordSet(name))
-        tell(QStringLiteral("Move...: No RS"));
     const QString key = queryName(name);
+    if (!myRSDict.contains(key))
+        tell(QStringLiteral("Move...: No RS"));
     RunQuery(key, myRSDict.value(key).query);
 }
 
@@ -300,18 +374,19 @@ void QVModelDB::MoveLast(const QString &name)
 void QVModelDB::MoveTo(const QString &name, const QString &keyValue)
 {
     requery(name);
-    RecordSet *rows = recordSet(name);
-    if (!rows)
-        return;
-    const QByteArray rowid = keyValue.toUtf8();
-    while (!rows->AtEnd() && rows->Field(rowidName) != rowid)
-        rows->MoveNext();
+    if (RecordSet *rows = recordSet(name))
+        stepTo(*rows, keyValue);
 }
 
 QString QVModelDB::GetKeyValue(const QString &name) const
 {
     const RecordSet *rows = recordSet(name);
     return rows ? QString::fromUtf8(rows->Field(rowidName)) : QStringLiteral("(NULL)");
+}
+
+bool QVModelDB::LastReadSucceeded(const QString &name) const
+{
+    return recordSet(name);
 }
 
 QByteArray QVModelDB::GetDataForKey(const QString &key) const
@@ -326,30 +401,35 @@ QByteArray QVModelDB::GetDataForKey(const QString &key) const
 void QVModelDB::SetDataForKey(const QString &key, const QString &keyValue, const QByteArray &value)
 {
     const QString notStored = QStringLiteral("The change was not stored");
-    RecordSet *rows = rowFor(key, keyValue);
-    if (!rows) {
-        recordGone(key, notStored);
+    if (!findRowToWrite(key, keyValue, notStored, [this] { tellNotStored(); }))
         return;
-    }
-    // Exact bytes: an edit that only changes letter case is an edit.
-    if (GetDataForKey(key) == value)
+    // Equal texts: a field that shows a stored Latin-1 text and was not edited is no edit.
+    // Letter case counts.
+    if (DecodeText(GetDataForKey(key)) == DecodeText(value))
         return;
     const QString field = key.section(QLatin1Char('.'), 1, 1);
+    RecordSet *rows = recordSet(key);
     if (rows->Edit() && rows->SetField(field, IsPackedFieldName(field) ? Pack(value) : value)
         && rows->Update()) {
+        wrote();
         NotifySelectedDataChanged();
         return;
     }
     if (myDb.ErrorCode() == SQLITE_NOTFOUND) {
-        recordGone(key, notStored);
+        changedElsewhere(notStored);
         return;
     }
+    tellNotStored();
+    // Drops the edit that was not written, so the model answers what the file holds and
+    // the view can show that again.
+    findRow(key, keyValue);
+}
+
+void QVModelDB::tellNotStored()
+{
     tell(QStringLiteral("Your change could not be stored in the link database:\n\n")
         + myDb.ErrorMessage() + QStringLiteral("\n\n") + myDBFile
         + QStringLiteral("\n\nThe field shows the stored text again."));
-    // Drops the edit that was not written, so the model answers what the file holds and
-    // the view can show that again.
-    MoveTo(key, keyValue);
 }
 
 void QVModelDB::NewRecord(const QString &name)
@@ -359,10 +439,13 @@ void QVModelDB::NewRecord(const QString &name)
 
 void QVModelDB::NewRecord(const QString &name, const QVRecord &values)
 {
+    if (!unchangedElsewhere(QStringLiteral("The record was not added")))
+        return;
     if (!NewRecordWithoutNotification(name, values)) {
         tell(QStringLiteral("The record could not be added: ") + myDb.ErrorMessage());
         return;
     }
+    wrote();
     const QString query = myRSDict.value(queryName(name)).query;
     if (!query.isEmpty())
         RunQuery(name, query);
@@ -382,40 +465,72 @@ bool QVModelDB::NewRecordWithoutNotification(const QString &name, const QVRecord
 void QVModelDB::DeleteSelectedRecord(const QString &name, const QString &keyValue)
 {
     const QString nothingDeleted = QStringLiteral("Nothing was deleted");
-    RecordSet *rows = rowFor(name, keyValue);
-    if (!rows) {
-        recordGone(name, nothingDeleted);
+    const auto cannotDelete = [this] {
+        tell(QStringLiteral("The record could not be deleted: ") + myDb.ErrorMessage());
+    };
+    if (!findRowToWrite(name, keyValue, nothingDeleted, cannotDelete))
         return;
+    if (recordSet(name)->DeleteRecord()) {
+        wrote();
+        NotifyChanged();
+    } else if (myDb.ErrorCode() == SQLITE_NOTFOUND) {
+        changedElsewhere(nothingDeleted);
+    } else {
+        cannotDelete();
     }
-    if (!rows->DeleteRecord()) {
-        if (myDb.ErrorCode() == SQLITE_NOTFOUND)
-            recordGone(name, nothingDeleted);
-        else
-            tell(QStringLiteral("The record could not be deleted: ") + myDb.ErrorMessage());
-        return;
-    }
-    NotifyChanged();
 }
 
 void QVModelDB::CloneSelectedRecord(const QString &name, const QString &keyValue)
 {
-    if (const RecordSet *rows = rowFor(name, keyValue))
-        NewRecord(name, unpackedRow(*rows));
-    else
-        recordGone(name, QStringLiteral("Nothing was copied"));
+    const auto cannotCopy = [this] {
+        tell(QStringLiteral("The record could not be copied: ") + myDb.ErrorMessage());
+    };
+    if (findRowToWrite(name, keyValue, QStringLiteral("Nothing was copied"), cannotCopy))
+        NewRecord(name, unpackedRow(*recordSet(name)));
 }
 
-// Another program may delete a row while the list shows it. The user learns that the
-// action found no record, and the view shows the records as they are now. Without a
-// record set the failed query has been told already.
-void QVModelDB::recordGone(const QString &name, const QString &outcome)
+bool QVModelDB::findRowToWrite(const QString &name, const QString &keyValue, const QString &outcome,
+    const std::function<void()> &tellUnread)
 {
-    if (!recordSet(name))
-        return;
+    if (!unchangedElsewhere(outcome))
+        return false;
+    switch (findRow(name, keyValue)) {
+    case Row::Found:
+        return true;
+    case Row::Gone:
+        changedElsewhere(outcome);
+        return false;
+    case Row::Unread:
+        tellUnread();
+        return false;
+    }
+    return false;
+}
+
+bool QVModelDB::unchangedElsewhere(const QString &outcome)
+{
+    if (RegularFile::StampOf(myDBFile) == myStamp)
+        return true;
+    changedElsewhere(outcome);
+    return false;
+}
+
+// Another program changed the file (or deleted the row) since the view was filled: a write
+// now could land on another record than the one the user sees. The user learns that nothing
+// was written, and the view shows the records as they are now.
+void QVModelDB::changedElsewhere(const QString &outcome)
+{
     tell(outcome
-        + QStringLiteral(": the record is no longer in the database; another program may have "
-                         "deleted it.\n\nThe list now shows the records as they are stored."));
-    NotifyChanged();
+        + QStringLiteral(": the link database was changed by another program since it was "
+                         "read, and nothing was written into it.\n\n")
+        + myDBFile + QStringLiteral("\n\nThe list now shows the records as they are stored."));
+    if (reopen())
+        NotifyChanged();
+}
+
+void QVModelDB::wrote()
+{
+    myStamp = RegularFile::StampOf(myDBFile);
 }
 
 bool QVModelDB::ReadsUnderItsKey(const QString &name)
@@ -423,23 +538,25 @@ bool QVModelDB::ReadsUnderItsKey(const QString &name)
     RecordSet *rows = recordSet(name);
     if (!rows)
         return true;
-    qsizetype text = 0;
-    qsizetype noText = 0;
+    // Equal blocks are stored equal under any key and decipher to equal bytes: each counts once.
+    QSet<QByteArray> blocks;
     for (rows->MoveFirst(); !rows->AtEnd(); rows->MoveNext()) {
         for (qsizetype position = 1; position <= rows->FieldCount(); ++position) {
-            const QByteArray stored = rows->Field(position);
-            // Shorter values are stored as they are and read the same under any key.
-            if (stored.size() < 8 || !IsPackedFieldName(rows->FieldName(position)))
+            if (!IsPackedFieldName(rows->FieldName(position)))
                 continue;
-            const QByteArray plain = Unpack(stored);
-            if (holdsNoText(plain))
-                ++noText;
-            else if (QString::fromUtf8(plain).toUtf8() == plain)
-                ++text;
+            const QByteArray stored = rows->Field(position);
+            for (qsizetype at = 0; at + blockSize <= stored.size(); at += blockSize)
+                blocks.insert(stored.mid(at, blockSize));
         }
     }
     rows->MoveFirst();
-    return noText <= text;
+    ByteCounts counts {};
+    for (const QByteArray &block : std::as_const(blocks)) {
+        const QByteArray plain = Unpack(block);
+        for (qsizetype at = 0; at < plain.size(); ++at)
+            ++counts[at % 2][static_cast<unsigned char>(plain.at(at))];
+    }
+    return !looksRandom(counts);
 }
 
 QVRecord QVModelDB::unpackedRow(const RecordSet &rows) const
@@ -455,11 +572,21 @@ QVRecord QVModelDB::unpackedRow(const RecordSet &rows) const
     return record;
 }
 
-RecordSet *QVModelDB::rowFor(const QString &name, const QString &keyValue)
+QVModelDB::Row QVModelDB::findRow(const QString &name, const QString &keyValue)
 {
-    MoveTo(name, keyValue);
-    RecordSet *rows = recordSet(name);
-    return rows && !rows->AtEnd() ? rows : nullptr;
+    const QString key = queryName(name);
+    if (!select(key, myRSDict.value(key).query))
+        return Row::Unread;
+    RecordSet *rows = recordSet(key);
+    stepTo(*rows, keyValue);
+    return rows->AtEnd() ? Row::Gone : Row::Found;
+}
+
+void QVModelDB::stepTo(RecordSet &rows, const QString &keyValue)
+{
+    const QByteArray rowid = keyValue.toUtf8();
+    while (!rows.AtEnd() && rows.Field(rowidName) != rowid)
+        rows.MoveNext();
 }
 
 RecordSet *QVModelDB::recordSet(const QString &name) const
@@ -493,7 +620,5 @@ void QVModelDB::FailFatally(const QString &message)
 
 QString QVModelDB::ApplicationName()
 {
-    if (const AppServices *app = App())
-        return app->ApplicationName();
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return ApplicationFileName();
 }

@@ -43,25 +43,29 @@ std::unique_ptr<QVModelDB_Gorvin> QVModelDB_Gorvin::Open(QVView *view)
     std::unique_ptr<QVModelDB_Gorvin> model(new QVModelDB_Gorvin(view));
     if (!model->OpenDatabase())
         return nullptr;
+    return model;
+}
+
+bool QVModelDB_Gorvin::CheckContent()
+{
     // The rowid by name, so that a row has its key however the table was declared. A table
     // that cannot be read ends the program here, rather than show an empty list that invites
     // new links into a damaged file.
-    if (!model->RunFirstQuery(linkName, QStringLiteral("select rowid, * from link")))
-        return nullptr;
+    if (!RunFirstQuery(linkName, QStringLiteral("select rowid, * from link")))
+        return false;
     // An edit under another password would store its text enciphered differently from
     // the rest, and neither password could read the whole again.
-    if (!model->ReadsUnderItsKey(linkName)) {
-        FailFatally(QStringLiteral("The link database does not match the password.\n\n")
-            + model->DatabasePath()
-            + QStringLiteral("\n\nIts links were stored under another password than the one "
-                             "in use, which the setting HARROWIN_LINKSTORE_PASSWORD gives (the "
-                             "built-in password when it is not set). Nothing has been changed "
-                             "in the file. Please start the application again with the "
-                             "password under which the links were stored.\n\nThe application "
-                             "will quit now."));
-        return nullptr;
-    }
-    return model;
+    if (ReadsUnderItsKey(linkName))
+        return true;
+    FailFatally(QStringLiteral("The link database does not match the password.\n\n")
+        + DatabasePath()
+        + QStringLiteral("\n\nIts links were stored under another password than the one "
+                         "in use, which the setting HARROWIN_LINKSTORE_PASSWORD gives (the "
+                         "built-in password when it is not set). Nothing has been changed "
+                         "in the file. Please start the application again with the "
+                         "password under which the links were stored.\n\nThe application "
+                         "will quit now."));
+    return false;
 }
 
 QList<QVRecord> QVModelDB_Gorvin::SampleLinks()

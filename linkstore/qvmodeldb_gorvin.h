@@ -13,10 +13,11 @@ class QVModelDB_Gorvin final : public QVModelDB
 public:
     // Opens the link database, creating it with its table and sample links on the first
     // start, and selects all links under the name "link", standing on the first. Null
-    // after a fatal failure (a write-protected folder or file, a database that cannot be
-    // created, opened or read, one whose links were stored under another password, the
-    // cipher plug-in missing): the user has been told and the program is quitting with a failure
-    // code, so the caller builds nothing more and nothing is written.
+    // after a fatal failure (a write-protected folder or file, a database that another
+    // program is using, that cannot be created, opened or read, or that is damaged, one whose
+    // links were stored under another password, the cipher plug-in missing): the user has
+    // been told and the program is quitting with a failure code, so the caller builds nothing
+    // more and nothing is written.
     static std::unique_ptr<QVModelDB_Gorvin> Open(QVView *view);
 
     // The title and link pattern ("title", "url") of each sample link, in table order.
@@ -38,6 +39,9 @@ protected:
     bool CreateEmptyDatabase(const QString &path) override;
     // Whether the table "link" is there.
     bool IsCreated(const QStringList &tables) const override;
+    // Selects all links under the name "link", and makes sure that they were stored under the
+    // password in use.
+    bool CheckContent() override;
 
 private:
     explicit QVModelDB_Gorvin(QVView *view);

@@ -1,18 +1,12 @@
 #include "platform/buildfilelock.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include "platform/database.h"
+#include "platform/filelock.h"
 #include "platform/regularfile.h"
 
 namespace {
@@ -25,26 +19,6 @@ QString buildBase(const QString &path)
     return path + QStringLiteral(".creating");
 }
 
-// Whether the name still leads to the open file: another start may have removed it between
-// the open and the lock.
-bool stillNamed(int descriptor, const QString &name)
-{
-    struct stat opened
-    {
-    };
-    struct stat named
-    {
-    };
-    return ::fstat(descriptor, &opened) == 0
-        && ::stat(QFile::encodeName(name).constData(), &named) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-bool lockAtOnce(int descriptor)
-{
-    return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-}
-
 void removeCompanions(const QString &name)
 {
     for (const QString &companion : Database::CompanionFiles(name))
@@ -55,22 +29,18 @@ void removeCompanions(const QString &name)
 // so that no start takes the journal for one of a new file of the same name.
 void removeIfLeftOver(const QString &name)
 {
-    const int descriptor
-        = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
+    const FileLock lock(name, FileLock::Opening::Existing);
+    if (lock.Result() != FileLock::Outcome::Held)
         return;
-    if (lockAtOnce(descriptor) && stillNamed(descriptor, name)) {
-        removeCompanions(name);
-        QFile::remove(name);
-    }
-    ::close(descriptor);
+    removeCompanions(name);
+    QFile::remove(name);
 }
 
 } // namespace
 
 BuildFileLock::BuildFileLock(const QString &path)
 {
-    removeLeftovers(path);
+    RemoveLeftovers(path);
     for (int number = 1; number <= mostNames; ++number) {
         const QString name = RegularFile::NumberedName(buildBase(path), number);
         switch (reserve(name)) {
@@ -86,13 +56,9 @@ BuildFileLock::BuildFileLock(const QString &path)
     myError = QStringLiteral("no free name to build the new database under");
 }
 
-BuildFileLock::~BuildFileLock()
-{
-    if (myDescriptor >= 0)
-        ::close(myDescriptor);
-}
+BuildFileLock::~BuildFileLock() = default;
 
-void BuildFileLock::removeLeftovers(const QString &path)
+void BuildFileLock::RemoveLeftovers(const QString &path)
 {
     const QFileInfo file(path);
     const QRegularExpression leftover(QStringLiteral("^%1(-\\d+)?$").arg(
@@ -108,19 +74,17 @@ void BuildFileLock::removeLeftovers(const QString &path)
 // this one's, and the engine would take it for the new file's.
 BuildFileLock::Outcome BuildFileLock::reserve(const QString &name)
 {
-    const int descriptor = ::open(
-        QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        if (errno == EEXIST)
-            return Outcome::Taken;
-        myError = qt_error_string(errno);
-        return Outcome::Failed;
-    }
-    if (!lockAtOnce(descriptor) || !stillNamed(descriptor, name)) {
-        ::close(descriptor);
+    auto lock = std::make_unique<FileLock>(name, FileLock::Opening::New);
+    switch (lock->Result()) {
+    case FileLock::Outcome::Held:
+        removeCompanions(name);
+        myLock = std::move(lock);
+        return Outcome::Reserved;
+    case FileLock::Outcome::Taken:
         return Outcome::Taken;
+    case FileLock::Outcome::Failed:
+        break;
     }
-    removeCompanions(name);
-    myDescriptor = descriptor;
-    return Outcome::Reserved;
+    myError = lock->ErrorString();
+    return Outcome::Failed;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QtGlobal>
+
+class FileLock;
 
 // The name beside a database file under which a new one is built ("<file>.creating",
 // numbered when taken), reserved for as long as this object lives by a lock on the file of
@@ -23,13 +27,16 @@ public:
     const QString &FileName() const { return myFileName; }
     const QString &ErrorString() const { return myError; }
 
+    // Removes the files beside path of builds that are no longer running, with the engine's
+    // files that go with them; those of a build under way stay.
+    static void RemoveLeftovers(const QString &path);
+
 private:
     enum class Outcome { Reserved, Taken, Failed };
 
-    static void removeLeftovers(const QString &path);
     Outcome reserve(const QString &name);
 
-    int myDescriptor = -1;
+    std::unique_ptr<FileLock> myLock;
     QString myFileName;
     QString myError;
 };

@@ -154,6 +154,29 @@ bool Database::Rollback()
     return Execute(QStringLiteral("ROLLBACK"));
 }
 
+bool Database::CheckStructure()
+{
+    // A few faults tell that the file is damaged and where; the full list can be long.
+    const std::shared_ptr<RecordSet> rows = Select(QStringLiteral("PRAGMA quick_check(3)"));
+    if (!rows)
+        return false;
+    QStringList faults;
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        // The first fault comes after a line that names the database ("*** in database main
+        // ***"), the only one here.
+        const QStringList lines = QString::fromUtf8(rows->Field(1)).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (!line.startsWith(QLatin1String("***")))
+                faults.append(line);
+        }
+    }
+    if (faults == QStringList { QStringLiteral("ok") })
+        return myConnection->Succeed();
+    return myConnection->Fail(SQLITE_CORRUPT,
+        QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)) + QStringLiteral(":\n")
+            + faults.join(QLatin1Char('\n')));
+}
+
 bool Database::BackupTo(const QString &path)
 {
     if (!myConnection->FailIfClosed())

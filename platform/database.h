@@ -57,6 +57,11 @@ public:
     bool Commit();
     bool Rollback();
 
+    // Checks the structure of the whole file with the engine's quick check, which reads every
+    // page once. False when the file is damaged (SQLITE_CORRUPT, with the engine's account of
+    // the first faults found as the message) or could not be read.
+    bool CheckStructure();
+
     // Copies the whole database into the file at path with the engine's online backup,
     // replacing a database there. When the copy fails, a file that it made is removed.
     bool BackupTo(const QString &path);

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "linkstore/qvmodel.h"
+#include "platform/decodetext.h"
 #include "platform/exceptions.h"
 #include "platform/unhandledfailure.h"
 #include "views/qvbevelbutton.h"
@@ -99,11 +100,15 @@ void QVListBox::SetModel(std::unique_ptr<QVModel> model)
 
 // Rows that stand for a record are rewritten in place, never removed and added again, so
 // the selected row keeps its index. The model's cursor is moved once past every row and
-// never back.
+// never back. When the records could not be read (the model has told why), the rows stay
+// as they were: they show the last values read, and an empty list would invite new links.
 void QVListBox::UpdateView()
 {
     addHiddenColumns();
     myModel->MoveFirst(myTableKey);
+    if (!myModel->LastReadSucceeded(myTableKey))
+        return;
+    ++myRefills;
     int row = 0;
     for (; row < myModel->Count(myTableKey); ++row) {
         if (rowCount() <= row)
@@ -136,7 +141,7 @@ void QVListBox::removeSurplusRows(int count)
 
 void QVListBox::setCell(int row, int column, const QByteArray &value)
 {
-    cellAt(row, column)->setText(QString::fromUtf8(value));
+    cellAt(row, column)->setText(DecodeText(value));
 }
 
 QTableWidgetItem *QVListBox::cellAt(int row, int column)
@@ -204,9 +209,15 @@ void QVListBox::fillSlave(qsizetype index)
     slave->EnableNotifications();
 }
 
+// What the model could not read is never shown as a value: the selected row's cell holds the
+// value read last.
 QString QVListBox::storedValue(qsizetype index) const
 {
-    return QString::fromUtf8(myModel->GetDataForKey(dataKey(index)));
+    const QString &key = dataKey(index);
+    if (myModel->LastReadSucceeded(myTableKey))
+        return DecodeText(myModel->GetDataForKey(key));
+    const QTableWidgetItem *cell = item(SelectedRow(), int(index));
+    return cell ? cell->text() : QString();
 }
 
 void QVListBox::enableButtons(bool rowSelected)
@@ -225,39 +236,40 @@ int QVListBox::SelectedRow() const
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
+// Silencing a slave disables it for a moment, which would move the window's input focus on:
+// it is put back. The window's own, since a message box may have the application's.
+template <typename Change> void QVListBox::keepingFocus(Change change)
+{
+    const QPointer<QWidget> focused = window()->focusWidget();
+    change();
+    if (focused)
+        focused->setFocus();
+}
+
 void QVListBox::NotifySlaveChanged(QVSlaveView *control)
 {
     const int row = SelectedRow();
     if (!control || row < 0)
         return;
     const QString keyValue = keyValueOf(row);
+    const int refills = myRefills;
     for (qsizetype index = 0; index < myClientControls.size(); ++index) {
         if (myClientControls.at(index) != control)
             continue;
         myModel->SetDataForKey(dataKey(index), keyValue, textBytes(control->CurrentValue()));
     }
-    // The record was gone and the model refilled the list: the slaves show what the
-    // selected row stands for now, so that a further change goes where it is seen.
-    if (SelectedRow() < 0 || keyValueOf(SelectedRow()) != keyValue) {
-        UpdateAllControls();
+    // The model read the records anew (another program had changed them): the slaves show
+    // what the selected row stands for now, so that a further change goes where it is seen.
+    if (myRefills != refills) {
+        keepingFocus([this] { UpdateAllControls(); });
         return;
     }
+    // A value that the model could not store (it has told why): the slave shows the stored one
+    // again, so that nothing on the screen is lost unseen when the program ends.
     for (qsizetype index = 0; index < myClientControls.size(); ++index) {
         if (myClientControls.at(index) == control && control->CurrentValue() != storedValue(index))
-            showStoredValue(index);
+            keepingFocus([this, index] { fillSlave(index); });
     }
-}
-
-// A value that the model could not store (it has told why): the slave shows the stored one
-// again, so that nothing on the screen is lost unseen when the program ends. Silencing the
-// slave disables it for a moment, which would move the window's input focus on: it is put
-// back. The window's own, since the message box may have the application's.
-void QVListBox::showStoredValue(qsizetype index)
-{
-    const QPointer<QWidget> focused = window()->focusWidget();
-    fillSlave(index);
-    if (focused)
-        focused->setFocus();
 }
 
 void QVListBox::NotifyModelChanged(QVModel *)

@@ -82,8 +82,8 @@ private:
     void showHelpTextWhenEmpty();
     void enableButtons(bool rowSelected);
     void fillSlave(qsizetype index);
-    void showStoredValue(qsizetype index);
-    // The value of slave index's data key at the model's current record.
+    template <typename Change> void keepingFocus(Change change);
+    // The value of slave index's data key at the model's current record, as text.
     QString storedValue(qsizetype index) const;
     QString keyValueOf(int row) const;
     const QString &dataKey(qsizetype index) const;
@@ -97,4 +97,6 @@ private:
     QLabel *myCountInfoField = nullptr;
     QString myTableKey;
     QLabel *myHelpText = nullptr;
+    // How often the rows were filled from records read anew.
+    int myRefills = 0;
 };

@@ -27,6 +27,7 @@
 #include "foundation/menurouter.h"
 #include "linkstore/linkstoresettings.h"
 #include "linkstore/qvcrypt.h"
+#include "linkstore/qvmodel.h"
 #include "mainwindow/gorvinwindow.h"
 #include "mainwindow/aboutbox.h"
 #include "mainwindow/gorvinprefswindow.h"
@@ -38,6 +39,7 @@
 #include "platform/database.h"
 #include "platform/recordset.h"
 #include "views/linkmanager.h"
+#include "views/qvlistbox.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
 #include "tests/support/testhttpserver.h"
@@ -277,15 +279,11 @@ TEST(AppMenus, ALinkOfAnyLengthGoesWholeThroughTheLinkManagerAndGet)
             const auto rows = database.Select("select url from link where rowid = 1");
             return rows ? QString::fromUtf8(crypt.Decode(rows->Field(1))) : QString();
         };
-        {
-            Database database;
-            ASSERT_TRUE(database.Open(file)
-                && database.Execute(
-                    "update link set url = ? where rowid = 1", { crypt.Encode(link.toUtf8()) }));
-        }
-
         LinkManager *manager = LinkManager::Get();
-        manager->findChild<QTableView *>("QueriesListBox")->selectRow(0);
+        auto *list = manager->findChild<QVListBox *>("QueriesListBox");
+        list->GetModel()->SetDataForKey("link.url", "1", link.toUtf8());
+        ASSERT_EQ(stored(), link);
+        list->selectRow(0);
         auto *field = manager->findChild<QLineEdit *>("LinkURLField");
         EXPECT_EQ(field->text(), link);
         // An edit: the scheme selected and deleted.

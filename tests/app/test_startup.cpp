@@ -21,6 +21,7 @@
 #include "online/sendbugreport.h"
 #include "platform/cothread.h"
 #include "platform/exceptions.h"
+#include "platform/filelock.h"
 #include "platform/unhandledfailure.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
@@ -114,6 +115,28 @@ TEST(Startup, RunsItsStepsInOrderAndRegistersTheAppBeforeHandlers)
     EXPECT_EQ(FileTypes::Find("special/any")->MacType, "????");
     EXPECT_EQ(FileTypes::pApplicationHrbase->Extensions, QStringList(".qvHR"));
     EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+// Another program has the preferences: the start tells so and ends at the application's
+// opening, with no window that would read or write the program's files.
+TEST(Startup, AStartWhosePreferencesAnotherProgramUsesEndsWithoutAWindow)
+{
+    const QString preferences
+        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + "/com.quorvel.Harrowin.plist";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(preferences).absolutePath()));
+    const FileLock otherProgram(preferences + ".lock", FileLock::Opening::Any);
+    ASSERT_EQ(otherProgram.Result(), FileLock::Outcome::Held);
+    RecordingPrompts prompts;
+    RecordingStartup startup;
+    EXPECT_EQ(startup.Run(), 0);
+    EXPECT_EQ(
+        startup.steps, QStringList({ "plugins-", "types-", "app-", "menus+", "open+", "loop+" }));
+    ASSERT_EQ(prompts.log.size(), 2);
+    EXPECT_TRUE(prompts.log.first().contains("is already running with the preferences file"));
+    EXPECT_EQ(prompts.log.last(), "Quit: 1");
+    EXPECT_EQ(startup.app()->theLogManager(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(preferences));
 }
 
 TEST(Startup, AFailingStepEndsThroughTheUnhandledPathWithMinusOne)
@@ -259,9 +282,10 @@ TEST(Startup, AWritePastTheFileSizeLimitFailsAndTheProgramGoesOn)
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("started")) << output.toStdString();
-    // Nothing half written is left where the preferences go.
+    // Nothing half written is left where the preferences go; the preferences' lock file,
+    // empty, stays.
     EXPECT_EQ(QDir(home.filePath("XDG_CONFIG_HOME")).entryList(QDir::Files | QDir::Hidden),
-        QStringList());
+        QStringList { "com.quorvel.Harrowin.plist.lock" });
 }
 
 TEST(HarrowinApp, ExitsWithMinusOneWhenEventDispatchOrAThreadFails)

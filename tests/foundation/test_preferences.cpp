@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,10 +18,12 @@
 #include "foundation/qvapppreferences.h"
 #include "foundation/qvglobals.h"
 #include "foundation/xmldictionary.h"
+#include "platform/filelock.h"
 #include "platform/folderitem.h"
 #include "tests/foundation/describevalue.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/recordingprompts.h"
 #include "tests/support/unprivilegedrerun.h"
 
 namespace {
@@ -98,6 +101,53 @@ TEST(QVGlobals, FirstStartWritesTheDefaultsFile)
     EXPECT_EQ(workers.kind(), Value::Kind::Integer);
     EXPECT_EQ(workers.IntegerValue(), 20);
     EXPECT_EQ(QVGlobals::GetPreferences()->GetProperty("never set"), Value("-not found-"));
+}
+
+// A start removes what saves of its preferences that were cut short left beside them (the
+// file that a save writes before it takes the file's place, the copy of an unreadable file on
+// its way to its kept name); what is kept, and files of other names, stay.
+TEST(QVGlobals, AStartRemovesWhatSavesThatWereCutShortLeft)
+{
+    writePreferencesFile(plistWith("\t<key>numberOfWorkers</key>\n\t<integer>7</integer>"));
+    const QString base = QStringLiteral("com.quorvel.Harrowin.plist");
+    const QStringList cutShort
+        = { base + ".Ab12Cd", base + ".keeping-xY3z9Q", base + ".keeping-xY3z9Q.q1W2e3" };
+    const QStringList kept = { base + ".bad", base + ".bad-2", base + ".old-copy", base + ".Ab12C",
+        "other.plist.Ab12Cd" };
+    QDir folder(configFolder());
+    for (const QString &name : cutShort + kept)
+        ASSERT_TRUE(QFile(folder.filePath(name)).open(QIODevice::WriteOnly)) << name.toStdString();
+
+    ASSERT_TRUE(QVGlobals::Init());
+    EXPECT_EQ(QVGlobals::GetPreferences()->NumberOfWorkers(), 7);
+    QStringList expected = kept + QStringList { base, base + ".lock" };
+    expected.sort();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), expected);
+}
+
+// Another program has the preferences: this one tells which file, and ends without reading,
+// writing or removing anything there (a save of the other one may be under way). A file lock
+// of its own stands for the other program, since a lock of this program would be shared.
+TEST(QVGlobals, PreferencesThatAnotherProgramUsesAreToldAndLeftAlone)
+{
+    writePreferencesFile(plistWith("\t<key>numberOfWorkers</key>\n\t<integer>7</integer>"));
+    const QString saving = preferencesPath() + ".Ab12Cd";
+    ASSERT_TRUE(QFile(saving).open(QIODevice::WriteOnly));
+    const QByteArray before = fileBytes();
+    const FileLock otherProgram(preferencesPath() + ".lock", FileLock::Opening::Any);
+    ASSERT_EQ(otherProgram.Result(), FileLock::Outcome::Held);
+
+    RecordingPrompts prompts;
+    EXPECT_FALSE(QVGlobals::Init());
+    EXPECT_EQ(QVGlobals::GetPreferences(), nullptr);
+    EXPECT_EQ(prompts.log,
+        QStringList({ "MsgBox: " + QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                + " is already running with the preferences file\n\n" + preferencesPath()
+                + "\n\nOnly one program at a time can use it. Please go on in the one that is "
+                  "running; nothing has been changed.\n\nThe application will quit now.",
+            "Quit: 1" }));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(QFile::exists(saving));
 }
 
 // Every file the store cannot read is replaced by one that holds the defaults and reads again.

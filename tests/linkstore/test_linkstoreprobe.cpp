@@ -113,7 +113,8 @@ TEST_F(LinkStoreProbe, AStartKilledWhileCreatingTheDatabaseLeavesItToTheNext)
         << next.output.toStdString();
     EXPECT_TRUE(next.output.contains("window built with 11 links")) << next.output.toStdString();
     // What the killed starts left is gone with them.
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "Links.qvHR" });
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+        QStringList({ "Links.qvHR", "Links.qvHR.lock" }));
 }
 
 // Another password would show its links scrambled, and one edit would store a value

@@ -21,11 +21,13 @@
 #include "linkstore/qvcrypt.h"
 #include "linkstore/qvmodeldb_gorvin.h"
 #include "platform/database.h"
+#include "platform/filelock.h"
 #include "platform/recordset.h"
 #include "tests/linkstore/recordingview.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 
 namespace {
@@ -55,6 +57,16 @@ MATCHER_P(HasText, text, "")
     return arg.contains(text);
 }
 
+MATCHER_P(StartsWith, text, "")
+{
+    return arg.startsWith(text);
+}
+
+MATCHER_P(EndsWith, text, "")
+{
+    return arg.endsWith(text);
+}
+
 const QString table = QStringLiteral("link");
 const QString title = QStringLiteral("link.title");
 const QString comment = QStringLiteral("link.comment");
@@ -79,6 +91,12 @@ Rows readStored(const QString &path, const QString &sql)
         result.append(row);
     }
     return result;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void executeOn(const QString &path, const QString &sql)
@@ -233,16 +251,18 @@ TEST_F(LinkDatabase, TwoCreationsAtOnceEndWithTheFirstDatabaseThatBothSee)
     model->NewRecord(table);
     rival->MoveFirst(table);
     EXPECT_EQ(rival->Count(table), 13);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "Links.qvHR" });
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+        QStringList({ "Links.qvHR", "Links.qvHR.lock" }));
 }
 
 TEST_F(LinkDatabase, WritesOnlyChangedBytesAndAnotherConnectionSeesThemAtOnce)
 {
-    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    openFresh();
     executeOn(path(), "create table writes(row)");
     executeOn(path(),
         "create trigger counted after update on link "
         "begin insert into writes values(old.rowid); end");
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
     const QByteArray sampleTitle = QVModelDB_Gorvin::SampleLinks().at(2).Value("title");
     struct Case
     {
@@ -255,7 +275,10 @@ TEST_F(LinkDatabase, WritesOnlyChangedBytesAndAnotherConnectionSeesThemAtOnce)
         { "an equal value", title, sampleTitle, false },
         { "a change of letter case only", title, sampleTitle.toUpper(), true },
         { "bytes that are no text", title, binary, true },
+        { "the same bytes again", title, binary, false },
         { "empty text over no value", comment, "", false },
+        { "a text of Latin-1", comment, "Caf\xe9", true },
+        { "the same text in UTF-8", comment, "Caf\xc3\xa9", false },
         { "a multi-byte comment", comment, "Grüße – 日本語", true },
     };
     for (const Case &c : cases) {
@@ -267,7 +290,9 @@ TEST_F(LinkDatabase, WritesOnlyChangedBytesAndAnotherConnectionSeesThemAtOnce)
         EXPECT_EQ(view.log, c.written ? QStringList { "selected" } : QStringList {});
         EXPECT_EQ(readStored(path(), "select row from writes").size(), writesBefore + c.written);
         EXPECT_EQ(model->GetKeyValue(table), "3");
-        EXPECT_EQ(model->GetDataForKey(c.key), c.value);
+        if (c.written) {
+            EXPECT_EQ(model->GetDataForKey(c.key), c.value);
+        }
         const Rows stored
             = readStored(path(), "select " + c.key.section('.', 1) + " from link where rowid = 3");
         if (c.written)
@@ -284,13 +309,14 @@ TEST_F(LinkDatabase, WritesOnlyChangedBytesAndAnotherConnectionSeesThemAtOnce)
 
 TEST_F(LinkDatabase, AWriteThatFailsIsToldAndNotShown)
 {
-    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    openFresh();
     const QByteArray sampleTitle = QVModelDB_Gorvin::SampleLinks().at(1).Value("title");
-    const Rows before = readStored(path(), "select * from link");
-
     executeOn(path(),
         "create trigger refuse before update on link "
         "begin select raise(abort, 'refused'); end");
+    const Rows before = readStored(path(), "select * from link");
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+
     model->SetDataForKey(title, "2", "a new title");
     EXPECT_EQ(prompts.log,
         QStringList { "MsgBox: Your change could not be stored in the link database:\n\n"
@@ -336,30 +362,107 @@ TEST_F(LinkDatabase, NewCloneAndDeleteActOnTheNamedRowAndTellTheView)
     EXPECT_TRUE(prompts.log.isEmpty());
 }
 
-// As when another copy of the program deleted the row that this one's list still shows.
-TEST_F(LinkDatabase, AnActionOnARowThatIsGoneIsToldAndTheViewRefilled)
+// Another program (a database browser, say) changed the file since the model last read or
+// wrote it: the list may show a row that is gone, or one whose number now names another link.
+// Each kind of write is refused with its outcome told, the file stays as the other program
+// left it, and the view is refilled from the file as it is.
+TEST_F(LinkDatabase, AWriteAfterAnotherProgramChangedTheFileIsToldAndNotMade)
 {
-    const QString gone = QStringLiteral(": the record is no longer in the database; another "
-                                        "program may have deleted it.\n\nThe list now shows "
-                                        "the records as they are stored.");
     const std::pair<const char *, std::function<void(QVModelDB &)>> actions[] = {
         { "The change was not stored",
             [](QVModelDB &model) { model.SetDataForKey(title, "5", "a new title"); } },
-        { "Nothing was deleted", [](QVModelDB &model) { model.DeleteSelectedRecord(table, "5"); } },
-        { "Nothing was copied", [](QVModelDB &model) { model.CloneSelectedRecord(table, "5"); } },
+        { "Nothing was deleted", [](QVModelDB &model) { model.DeleteSelectedRecord(table, "6"); } },
+        { "Nothing was copied", [](QVModelDB &model) { model.CloneSelectedRecord(table, "7"); } },
+        { "The record was not added", [](QVModelDB &model) { model.NewRecord(table); } },
     };
     std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
-    executeOn(path(), "delete from link where rowid = 5");
-    const Rows stored = readStored(path(), "select * from link");
+    int rowid = 5;
     for (const auto &[outcome, act] : actions) {
         SCOPED_TRACE(outcome);
+        executeOn(path(), "delete from link where rowid = " + QString::number(rowid++));
+        const Rows stored = readStored(path(), "select * from link");
         prompts.log.clear();
         view.log.clear();
         act(*model);
-        EXPECT_EQ(prompts.log, QStringList { "MsgBox: " + QString(outcome) + gone });
+        EXPECT_EQ(prompts.log,
+            QStringList { "MsgBox: " + QString(outcome)
+                + ": the link database was changed by another program since it was read, and "
+                  "nothing was written into it.\n\n"
+                + path() + "\n\nThe list now shows the records as they are stored." });
         EXPECT_EQ(view.log, QStringList { "changed" });
         EXPECT_EQ(readStored(path(), "select * from link"), stored);
+        model->MoveFirst(table);
+        EXPECT_EQ(model->Count(table), stored.size());
     }
+    // Read anew, the file takes writes again.
+    prompts.log.clear();
+    model->SetDataForKey(title, "2", "a new title");
+    model->NewRecord(table);
+    EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
+    EXPECT_EQ(storedCount(), 8);
+}
+
+// Another database copied over the file in place, with the same history, so that the engine,
+// which judges a file by a counter in its first page, takes it for the one whose pages it
+// read. A write then would mix those pages into the new file. It is refused and told, and the
+// file read anew, whole, from disk.
+TEST_F(LinkDatabase, AFileCopiedOverTheDatabaseIsToldBeforeTheNextWriteAndReadAnew)
+{
+    QTemporaryDir elsewhere;
+    qputenv("HARROWIN_DATABASE_FOLDER", elsewhere.path().toUtf8());
+    QVModelDB_Gorvin::Open(nullptr)->SetDataForKey(title, "1", "their title");
+    const QByteArray theirs = contentsOf(elsewhere.filePath("Links.qvHR"));
+    qputenv("HARROWIN_DATABASE_FOLDER", folder.path().toUtf8());
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    model->SetDataForKey(title, "1", "my title");
+    ASSERT_EQ(contentsOf(path()).mid(24, 16), theirs.mid(24, 16))
+        << "the engine would see that the file changed";
+
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(theirs), theirs.size());
+    file.close();
+    view.log.clear();
+    model->SetDataForKey(title, "2", "written into their file");
+    EXPECT_THAT(prompts.log,
+        ElementsAre(HasText("The change was not stored: the link database was changed by "
+                            "another program")));
+    EXPECT_EQ(contentsOf(path()), theirs);
+    EXPECT_EQ(view.log, QStringList { "changed" });
+
+    model->MoveTo(table, "1");
+    EXPECT_EQ(model->GetDataForKey(title), "their title");
+    model->SetDataForKey(title, "2", "written after the new read");
+    QVCrypt crypt;
+    crypt.Init("copperGate");
+    EXPECT_EQ(readStored(path(), "select title from link where rowid in (1, 2) order by rowid"),
+        Rows({ { crypt.Encode("their title") }, { crypt.Encode("written after the new read") } }));
+}
+
+// A read that fails (another program holds the file locked for longer than the engine waits)
+// leaves the model without values for the name: it answers no stored value, and nothing is
+// written on the strength of it. Once the lock is gone, the write goes through.
+TEST_F(LinkDatabase, AWriteWhoseRowCannotBeReadIsToldAndNotMade)
+{
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    const Rows before = readStored(path(), "select * from link");
+    {
+        Database locker;
+        ASSERT_TRUE(locker.Open(path()) && locker.Execute("BEGIN EXCLUSIVE"));
+        model->SetDataForKey(title, "3", "a new title");
+        EXPECT_EQ(prompts.log,
+            QStringList { "MsgBox: Your change could not be stored in the link database:\n\n"
+                          "database is locked\n\n"
+                + path() + "\n\nThe field shows the stored text again." });
+        EXPECT_FALSE(model->LastReadSucceeded(table));
+        EXPECT_TRUE(view.log.isEmpty());
+    }
+    EXPECT_EQ(readStored(path(), "select * from link"), before);
+    prompts.log.clear();
+    model->SetDataForKey(title, "3", "a new title");
+    EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
+    EXPECT_TRUE(model->LastReadSucceeded(table));
+    EXPECT_EQ(model->GetDataForKey(title), "a new title");
 }
 
 // The user's cleared text is a text, not "no value"; a copy keeps it so.
@@ -449,7 +552,7 @@ TEST_F(LinkDatabase, AFailedCreationLeavesNoFileAndEndsTheProgram)
     EXPECT_FALSE(QVModelDB_Gorvin::Open(&view));
     EXPECT_EQ(prompts.log,
         QStringList({ "MsgBox: Faile to create a new link database. Must quit...", "Quit: 1" }));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "Links.qvHR.lock" });
 
     ASSERT_TRUE(QDir(folder.path()).rmdir("Links.qvHR.creating-journal"));
     prompts.log.clear();
@@ -457,7 +560,62 @@ TEST_F(LinkDatabase, AFailedCreationLeavesNoFileAndEndsTheProgram)
     ASSERT_TRUE(model);
     EXPECT_THAT(prompts.log, ElementsAre(HasText("created a new default database")));
     EXPECT_EQ(model->Count(table), 11);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "Links.qvHR" });
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+        QStringList({ "Links.qvHR", "Links.qvHR.lock" }));
+}
+
+// Another program has the database: this one tells which file, and ends before it reads,
+// makes, moves or removes anything beside it. A file lock of its own stands for the other
+// program, since a lock of this program would be shared.
+TEST_F(LinkDatabase, ADatabaseThatAnotherProgramUsesIsToldAndLeftAlone)
+{
+    for (const bool made : { false, true }) {
+        SCOPED_TRACE(made ? "made" : "being made");
+        QTemporaryDir databaseFolder;
+        qputenv("HARROWIN_DATABASE_FOLDER", databaseFolder.path().toUtf8());
+        const QString file = databaseFolder.filePath("Links.qvHR");
+        if (made)
+            QVModelDB_Gorvin::Open(nullptr);
+        else
+            QFile(file).open(QIODevice::WriteOnly); // an empty file, as a build begins
+        const QString leftover = file + ".creating";
+        QFile(leftover).open(QIODevice::WriteOnly);
+        const QByteArray before = contentsOf(file);
+        const FileLock otherProgram(file + ".lock", FileLock::Opening::Any);
+        ASSERT_EQ(otherProgram.Result(), FileLock::Outcome::Held);
+        prompts.log.clear();
+
+        EXPECT_FALSE(QVModelDB_Gorvin::Open(&view));
+        EXPECT_EQ(prompts.log,
+            QStringList({ "MsgBox: " + applicationName()
+                    + " is already running with the link database\n\n" + file
+                    + "\n\nOnly one program at a time can use it. Please go on in the one "
+                      "that is running; nothing has been changed.\n\nThe application will "
+                      "quit now.",
+                "Quit: 1" }));
+        EXPECT_EQ(contentsOf(file), before);
+        EXPECT_TRUE(QFile::exists(leftover));
+        EXPECT_TRUE(view.log.isEmpty());
+    }
+}
+
+// What killed starts left while they built the database goes at every start, also one that
+// finds the database made; a build that is still under way keeps its file.
+TEST_F(LinkDatabase, EveryStartRemovesTheFilesOfBuildsThatAreNoLongerRunning)
+{
+    openFresh();
+    const QDir files(folder.path());
+    const QStringList left = { "Links.qvHR.creating", "Links.qvHR.creating-journal",
+        "Links.qvHR.creating-2", "Links.qvHR.creating-3" };
+    for (const QString &name : left)
+        ASSERT_TRUE(QFile(files.filePath(name)).open(QIODevice::WriteOnly));
+    const FileLock building(files.filePath("Links.qvHR.creating-3"), FileLock::Opening::Existing);
+    ASSERT_EQ(building.Result(), FileLock::Outcome::Held);
+
+    std::unique_ptr<QVModelDB_Gorvin> model = openFresh();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(files.entryList(QDir::Files),
+        QStringList({ "Links.qvHR", "Links.qvHR.creating-3", "Links.qvHR.lock" }));
 }
 
 // What a start that was cut short while it made the file, with the program before atomic
@@ -522,40 +680,104 @@ TEST_F(LinkDatabase, AFileWithoutTheLinkTableIsKeptAsideAndTheDatabaseMadeAnew)
     }
 }
 
-// A link table whose first page is overwritten cannot be read. That is told as it is, with the
-// file and the engine's reason, and the program ends before a list shows an empty store that
-// invites new links into the damaged file, which stays as it was.
-TEST_F(LinkDatabase, ADamagedLinkTableIsToldAndTheFileLeftAsItIs)
+// Writes the bytes into the file at the offset, or from its end when the offset is negative.
+void overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
 {
-    openFresh();
-    const qint64 page = readStored(path(), "select rootpage from sqlite_master where name = 'link'")
-                            .at(0)
-                            .at(0)
-                            .toLongLong();
-    const qint64 pageSize = readStored(path(), "pragma page_size").at(0).at(0).toLongLong();
-    QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize));
-    ASSERT_EQ(file.write(QByteArray(pageSize, '\x5a')), pageSize);
-    file.close();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray damaged = file.readAll();
-    file.close();
-
-    EXPECT_FALSE(QVModelDB_Gorvin::Open(&view));
-    EXPECT_THAT(prompts.log,
-        ElementsAre("MsgBox: The link database is damaged and cannot be read.\n\n" + path()
-                + "\n\ndatabase disk image is malformed\n\nNothing has been changed in the "
-                  "file. Please put a copy of it that you kept in its place, or move it "
-                  "elsewhere so that the next start makes a new database.\n\nThe application "
-                  "will quit now.",
-            "Quit: 1"));
-    EXPECT_TRUE(view.log.isEmpty());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), damaged);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset < 0 ? file.size() + offset : offset));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-// Every link stored anew as texts of Latin-1 (not UTF-8) under the password in use.
-void storeLatin1Links(const QString &file)
+// A damaged file is told as it is, with the file and the engine's reason, and the program ends
+// before a list shows an empty or blank store that invites new links into it. The file stays
+// as it was, under its name: it is neither repaired, moved aside nor replaced.
+TEST_F(LinkDatabase, ADamagedDatabaseIsToldAndTheFileLeftAsItIs)
+{
+    const std::pair<const char *, std::function<void(const QString &)>> damages[] = {
+        { "the link table's first page overwritten",
+            [](const QString &file) {
+                const qint64 page
+                    = readStored(file, "select rootpage from sqlite_master where name = 'link'")
+                          .at(0)
+                          .at(0)
+                          .toLongLong();
+                const qint64 pageSize
+                    = readStored(file, "pragma page_size").at(0).at(0).toLongLong();
+                overwrite(file, (page - 1) * pageSize, QByteArray(pageSize, '\x5a'));
+            } },
+        { "the file cut short",
+            [](const QString &file) {
+                ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() - 3192));
+            } },
+        { "the first page's count of cells zeroed, in a database of hundreds of links",
+            [](const QString &file) {
+                for (int doubling = 0; doubling < 6; ++doubling)
+                    executeOn(file, "insert into link(title, url) select title, url from link");
+                ASSERT_EQ(readStored(file, "select count(*) from link"), Rows({ { "704" } }));
+                // The cells of the table of tables: without them the file reads as one without a
+                // link table, made by a start that was cut short.
+                overwrite(file, 103, QByteArray(2, '\0'));
+            } },
+    };
+    for (const auto &[what, damage] : damages) {
+        SCOPED_TRACE(what);
+        QTemporaryDir databaseFolder;
+        qputenv("HARROWIN_DATABASE_FOLDER", databaseFolder.path().toUtf8());
+        const QString file = databaseFolder.filePath("Links.qvHR");
+        openFresh();
+        damage(file);
+        const QByteArray damaged = contentsOf(file);
+        view.log.clear();
+        prompts.log.clear();
+
+        EXPECT_FALSE(QVModelDB_Gorvin::Open(&view));
+        EXPECT_THAT(prompts.log,
+            ElementsAre(AllOf(StartsWith("MsgBox: The link database is damaged and cannot be "
+                                         "read.\n\n"
+                                  + file + "\n\ndatabase disk image is malformed"),
+                            EndsWith("\n\nNothing has been changed in the file. Please put a "
+                                     "copy of it that you kept in its place, or move it "
+                                     "elsewhere so that the next start makes a new database."
+                                     "\n\nThe application will quit now.")),
+                "Quit: 1"));
+        EXPECT_TRUE(view.log.isEmpty());
+        EXPECT_EQ(contentsOf(file), damaged);
+        EXPECT_EQ(QDir(databaseFolder.path()).entryList(QDir::Files),
+            QStringList({ "Links.qvHR", "Links.qvHR.lock" }));
+    }
+}
+
+// The title, link and comment of link n in one encoding or another.
+using LinkTexts = std::function<QList<QByteArray>(const QByteArray &number)>;
+
+QByteArray utf16(const QString &text)
+{
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+const LinkTexts latin1Texts = [](const QByteArray &n) {
+    return QList<QByteArray> { n + " Caf\xe9 pictures of the r\xe9gion",
+        "http://photos" + n + ".example.com/caf\xe9/%3d.jpg",
+        n
+            + " cr\xe8me br\xfbl\xe9"
+              "e, pr\xea"
+              "te \xe0 servir" };
+};
+const LinkTexts controlTexts = [](const QByteArray &n) {
+    return QList<QByteArray> { "\x1b[1m" + n + " title in bold\x1b[0m, the rest not\x0c",
+        "http://www.example.com/" + n + "/\x0c%3d.jpg",
+        "\x0c" + n + "\tfirst page\x1b[4m of the comment\x0csecond page\x1b[0m" };
+};
+const LinkTexts utf16Texts = [](const QByteArray &n) {
+    const QString number = QString::fromLatin1(n);
+    return QList<QByteArray> { utf16(number + QStringLiteral(" Pictures of the month")),
+        utf16(QStringLiteral("http://pictures") + number + QStringLiteral(".example.com/%3d.jpg")),
+        utf16(number + QString::fromUtf8(" Grüße aus 日本")) };
+};
+
+// Every link stored anew under the password in use, with the texts given.
+void storeLinks(const QString &file, const LinkTexts &texts)
 {
     QVCrypt crypt;
     crypt.Init(LinkStoreSettings::Password());
@@ -563,17 +785,18 @@ void storeLatin1Links(const QString &file)
     ASSERT_TRUE(database.Open(file));
     for (int rowid = 1; rowid <= 11; ++rowid) {
         const QByteArray number = QByteArray::number(rowid);
-        ASSERT_TRUE(database.Execute("update link set title = ?, url = ?, comment = ? where rowid = ?",
-            { crypt.Encode("Caf\xe9 pictures " + number),
-                crypt.Encode("http://example.com/caf\xe9/" + number + "/%3d.jpg"),
-                crypt.Encode("Cr\xe8me br\xfbl\xe9" "e, pr\xea" "te \xe0 servir"), number }))
+        const QList<QByteArray> link = texts(number);
+        ASSERT_TRUE(
+            database.Execute("update link set title = ?, url = ?, comment = ? where rowid = ?",
+                { crypt.Encode(link.at(0)), crypt.Encode(link.at(1)), crypt.Encode(link.at(2)),
+                    number }))
             << database.ErrorMessage().toStdString();
     }
 }
 
-// Under another password the values decipher to bytes that no text holds, in any encoding;
-// under the right one they are text, UTF-8 or not, and show as stored. A refused database is
-// left as it was.
+// Under another password the values decipher to random bytes; under the right one they are
+// texts, whatever their encoding and characters (control codes, UTF-16's zeros), and read as
+// stored. A refused database is left as it was.
 TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
 {
     const QString refused = "MsgBox: The link database does not match the password.\n\n";
@@ -583,33 +806,44 @@ TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
         const char *what;
         std::function<void(const QString &)> change;
         bool opens;
+        LinkTexts texts;
+    };
+    const auto stored = [](const LinkTexts &texts) {
+        return [texts](const QString &file) { storeLinks(file, texts); };
+    };
+    const auto storedUnderAnother = [&](const LinkTexts &texts) {
+        return [texts, &anotherPassword](const QString &file) {
+            storeLinks(file, texts);
+            anotherPassword();
+        };
     };
     const Case cases[] = {
-        { "the links of another password", [&](const QString &) { anotherPassword(); }, false },
+        { "the links of another password", [&](const QString &) { anotherPassword(); }, false, {} },
         { "one damaged value under the right one",
             [](const QString &file) {
                 executeOn(file, "update link set title = x'ff00ff00ff00ff00ff' where rowid = 4");
             },
-            true },
+            true, {} },
         { "only values too short to tell",
             [&](const QString &file) {
                 executeOn(file, "update link set title = 'short', url = 'x' ");
                 anotherPassword();
             },
-            true },
+            true, {} },
         { "no links",
             [&](const QString &file) {
                 executeOn(file, "delete from link");
                 anotherPassword();
             },
-            true },
-        { "texts of Latin-1 under the right one", storeLatin1Links, true },
-        { "texts of Latin-1 under another",
-            [&](const QString &file) {
-                storeLatin1Links(file);
-                anotherPassword();
-            },
-            false },
+            true, {} },
+        { "texts of Latin-1 under the right one", stored(latin1Texts), true, latin1Texts },
+        { "texts of Latin-1 under another", storedUnderAnother(latin1Texts), false, {} },
+        { "texts with escapes and form feeds under the right one", stored(controlTexts), true,
+            controlTexts },
+        { "texts with escapes and form feeds under another", storedUnderAnother(controlTexts),
+            false, {} },
+        { "texts of UTF-16 under the right one", stored(utf16Texts), true, utf16Texts },
+        { "texts of UTF-16 under another", storedUnderAnother(utf16Texts), false, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -619,19 +853,19 @@ TEST_F(LinkDatabase, OpensOnlyWhenTheLinksReadAsTextUnderThePassword)
         const QString file = databaseFolder.filePath("Links.qvHR");
         openFresh();
         c.change(file);
-        const Rows stored = readStored(file, "select * from link");
+        const Rows before = readStored(file, "select * from link");
         prompts.log.clear();
         std::unique_ptr<QVModelDB_Gorvin> model = QVModelDB_Gorvin::Open(&view);
         EXPECT_EQ(bool(model), c.opens);
-        EXPECT_EQ(readStored(file, "select * from link"), stored);
+        EXPECT_EQ(readStored(file, "select * from link"), before);
         if (!c.opens) {
             EXPECT_THAT(prompts.log, ElementsAre(HasText(refused + file), "Quit: 1"));
             continue;
         }
         EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
-        if (QByteArray(c.what).contains("Latin-1")) {
-            model->MoveTo(table, "1");
-            EXPECT_EQ(model->GetDataForKey(title), "Caf\xe9 pictures 1");
+        if (c.texts) {
+            model->MoveTo(table, "7");
+            EXPECT_EQ(model->GetDataForKey(comment), c.texts("7").at(2));
         }
     }
     qunsetenv("HARROWIN_LINKSTORE_PASSWORD");

@@ -673,6 +673,51 @@ TEST_F(DatabaseTest, ABuildRemovesTheLeftoversOfBuildsThatAreNoLongerRunning)
     EXPECT_EQ(files(), QStringList({ "New.db" }));
 }
 
+// The quick check reads every page: a sound file passes, and a file cut short or one whose
+// table of tables lost its cells (which reads as a file without tables) is damaged, told with
+// the engine's account of where. The check changes nothing.
+TEST_F(DatabaseTest, CheckStructureFindsAFileCutShortOrWithoutItsTableOfTables)
+{
+    for (int link = 0; link < 400; ++link)
+        insertLink(db, "title number " + QByteArray::number(link));
+    db.Close();
+    const QString sound = path("Links.db");
+    const QList<std::pair<const char *, std::function<void(QFile &)>>> damages = {
+        { "cut short", [](QFile &file) { ASSERT_TRUE(file.resize(file.size() - 3000)); } },
+        { "no cells in the table of tables",
+            [](QFile &file) {
+                ASSERT_TRUE(file.seek(103));
+                ASSERT_EQ(file.write(QByteArray(2, '\0')), 2);
+            } },
+    };
+    Database checking;
+    ASSERT_TRUE(checking.Open(sound) && checking.CheckStructure()) << text(checking);
+    checking.Close();
+    for (const auto &[what, damage] : damages) {
+        SCOPED_TRACE(what);
+        const QString damaged = path(what);
+        ASSERT_TRUE(QFile::copy(sound, damaged));
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        damage(file);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        ASSERT_TRUE(checking.Open(damaged)) << text(checking);
+        EXPECT_FALSE(checking.CheckStructure());
+        EXPECT_EQ(checking.ErrorCode(), SQLITE_CORRUPT);
+        EXPECT_TRUE(checking.ErrorMessage().startsWith("database disk image is malformed:\n"))
+            << text(checking);
+        EXPECT_FALSE(checking.ErrorMessage().contains("***")) << text(checking);
+        EXPECT_LE(checking.ErrorMessage().count('\n'), 3) << text(checking);
+        checking.Close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+}
+
 TEST_F(DatabaseTest, BackupCopiesTheDatabase)
 {
     insertLink(db, QByteArray("\xff\0x", 3), "u1");

@@ -2,6 +2,7 @@
 
 #include "platform/base64.h"
 #include "platform/collection.h"
+#include "platform/decodetext.h"
 #include "platform/dictionary.h"
 #include "platform/exceptions.h"
 #include "platform/folderitem.h"
@@ -116,4 +117,26 @@ TEST(FolderItem, SaveInfoRoundTripsAndRejectsRelativePaths)
     EXPECT_EQ(folder.Child("a.png")->Path(), "/tmp/x/a.png");
     EXPECT_EQ(FolderItem::FromSaveInfo("relative/path"), nullptr);
     EXPECT_EQ(FolderItem::FromSaveInfo(""), nullptr);
+}
+
+// UTF-8 is read as UTF-8; any other bytes as Windows-1252, one character each, so that an
+// older text shows as its characters and nothing is replaced by U+FFFD.
+TEST(DecodeText, ReadsUtf8AsItIsAndOtherBytesAsWindows1252)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        { "plain", "plain" },
+        { "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", QString::fromUtf8("Café € 🙂") },
+        { "Caf\xe9 \xdc"
+          "bersicht",
+            QString::fromUtf8("Café Übersicht") },
+        { "\x80\x8a\x9f \x81\x8d\x8f\x90\x9d",
+            QString::fromUtf8("€ŠŸ ") + QChar(0x81) + QChar(0x8d) + QChar(0x8f) + QChar(0x90)
+                + QChar(0x9d) },
+        { "ends in half a character \xc3", QString::fromUtf8("ends in half a character Ã") },
+        { "\xef\xbb\xbfmarked", QChar(0xfeff) + QStringLiteral("marked") },
+        { QByteArray("nul\0\x1b\x0c", 6), QString::fromLatin1("nul\0\x1b\x0c", 6) },
+        { QByteArray(), QString() },
+    };
+    for (const auto &[bytes, text] : cases)
+        EXPECT_EQ(DecodeText(bytes), text) << bytes.toHex().toStdString();
 }

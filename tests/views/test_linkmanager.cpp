@@ -229,9 +229,10 @@ TEST_F(LinkManagerWindow, TabFollowsTheLayoutFromTheFieldsToTheListAndItsButtons
     EXPECT_EQ(storedLinks().at(2).at(2), "my comment");
 }
 
-// A keystroke that cannot be stored (here refused by the database, as a full disk refuses it)
-// is told in words, and the field, with the input still in it, shows the stored text again:
-// what the window shows is what the file holds. Once writes work again, typing goes on.
+// A keystroke that cannot be stored (here because another program holds the file locked for
+// writing longer than the link store waits) is told in words, and the field, with the input
+// still in it, shows the stored text again: what the window shows is what the file holds.
+// Once writes work again, typing goes on.
 TEST_F(LinkManagerWindow, AChangeThatCannotBeStoredIsToldAndTheFieldShowsTheStoredText)
 {
     open();
@@ -239,12 +240,8 @@ TEST_F(LinkManagerWindow, AChangeThatCannotBeStoredIsToldAndTheFieldShowsTheStor
     list->selectRow(2);
     title->setFocus();
     prompts.log.clear();
-    const auto refuseWrites = [this](const char *sql) {
-        Database database;
-        ASSERT_TRUE(database.Open(databasePath()) && database.Execute(sql));
-    };
-    refuseWrites("create trigger refuse before update on link "
-                 "begin select raise(abort, 'database or disk is full'); end");
+    Database otherProgram;
+    ASSERT_TRUE(otherProgram.Open(databasePath()) && otherProgram.Execute("BEGIN IMMEDIATE"));
     // The message box takes the input while it is open, and the window gets it back later.
     prompts.onMsgBox = [](const QString &) {
         QWidget box;
@@ -257,17 +254,92 @@ TEST_F(LinkManagerWindow, AChangeThatCannotBeStoredIsToldAndTheFieldShowsTheStor
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(prompts.log,
         QStringList { "MsgBox: Your change could not be stored in the link database:\n\n"
-                      "database or disk is full\n\n"
+                      "database is locked\n\n"
             + databasePath() + "\n\nThe field shows the stored text again." });
     EXPECT_EQ(title->text(), sample(2, "title"));
     EXPECT_EQ(list->item(2, 0)->text(), sample(2, "title"));
-    EXPECT_EQ(storedLinks().at(2).at(0), sample(2, "title"));
     EXPECT_EQ(QApplication::focusWidget(), title);
 
-    refuseWrites("drop trigger refuse");
+    ASSERT_TRUE(otherProgram.Rollback());
+    EXPECT_EQ(storedLinks().at(2).at(0), sample(2, "title"));
     QTest::keyClick(title, 'Y');
     EXPECT_EQ(storedLinks().at(2).at(0), sample(2, "title") + "Y");
     EXPECT_EQ(title->text(), sample(2, "title") + "Y");
+}
+
+// Another program holds the file locked even for reading (a database browser with changes
+// that it has not committed): nothing that could not be read is shown, as "(NULL)" or
+// otherwise, and nothing is written. The fields keep, or get back, the texts last read.
+TEST_F(LinkManagerWindow, WhileTheFileCannotBeReadTheWindowShowsTheTextsLastReadAndWritesNothing)
+{
+    open();
+    list->selectRow(2);
+    const QByteArray before = [this] {
+        QFile file(databasePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    {
+        Database otherProgram;
+        ASSERT_TRUE(otherProgram.Open(databasePath()) && otherProgram.Execute("BEGIN EXCLUSIVE"));
+        prompts.log.clear();
+        QTest::keyClick(title, 'Q');
+        EXPECT_EQ(title->text(), sample(2, "title"));
+        list->selectRow(3);
+        expectFieldsShow(3);
+        press("AddInvButton");
+        EXPECT_EQ(list->rowCount(), 11);
+        EXPECT_EQ(control<QLabel>("CountInfoField")->text(), "11 items");
+        EXPECT_EQ(prompts.log,
+            QStringList({ "MsgBox: Your change could not be stored in the link database:\n\n"
+                          "database is locked\n\n"
+                    + databasePath() + "\n\nThe field shows the stored text again.",
+                "MsgBox: No recordset found : database is locked",
+                "MsgBox: The record could not be added: database is locked" }));
+        for (int row = 0; row < list->rowCount(); ++row)
+            EXPECT_EQ(list->item(row, 0)->text(), sample(row, "title"));
+    }
+    QFile file(databasePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+
+    QTest::keyClick(title, 'S');
+    EXPECT_EQ(storedLinks().at(3).at(0), sample(3, "title") + "S");
+}
+
+// Texts stored in Latin-1 by an older program show as their characters; an edit stores the
+// edited field in UTF-8, and the fields not edited keep their bytes.
+TEST_F(LinkManagerWindow, TextsOfLatin1ShowAndEditAsTheirCharacters)
+{
+    {
+        QVModelDB_Gorvin::Open(nullptr);
+        QVCrypt crypt;
+        crypt.Init(LinkStoreSettings::Password());
+        Database database;
+        ASSERT_TRUE(database.Open(databasePath())
+            && database.Execute("update link set title = ?, url = ? where rowid = 1",
+                { crypt.Encode("Caf\xe9 \xdc"
+                               "bersicht"),
+                    crypt.Encode("http://caf\xe9.example/%3d.jpg") }));
+    }
+    prompts.log.clear();
+    open();
+    EXPECT_EQ(list->item(0, 0)->text(), QString::fromUtf8("Café Übersicht"));
+    list->selectRow(0);
+    EXPECT_EQ(title->text(), QString::fromUtf8("Café Übersicht"));
+    EXPECT_EQ(url->text(), QString::fromUtf8("http://café.example/%3d.jpg"));
+    QTest::keyClick(title, '!');
+
+    QVCrypt crypt;
+    crypt.Init(LinkStoreSettings::Password());
+    Database database;
+    ASSERT_TRUE(database.Open(databasePath()));
+    const auto rows = database.Select("select title, url from link where rowid = 1");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(crypt.Decode(rows->Field(1)),
+        "Caf\xc3\xa9 \xc3\x9c"
+        "bersicht!");
+    EXPECT_EQ(crypt.Decode(rows->Field(2)), "http://caf\xe9.example/%3d.jpg");
+    EXPECT_TRUE(prompts.log.isEmpty()) << prompts.log.join('\n').toStdString();
 }
 
 // "-" right after "+" deletes the selected link, which the fields still show, not the new one.
@@ -312,7 +384,7 @@ TEST_F(LinkManagerWindow, CloneAppendsACopyAndKeepsTheSelection)
     expectFieldsShow(2);
 }
 
-// Another copy of the program deleted links that this one shows.
+// Another program deleted links that this one shows.
 TEST_F(LinkManagerWindow, ActionsOnALinkThatIsGoneAreToldAndTheListShowsTheStoredLinks)
 {
     open();
@@ -322,7 +394,9 @@ TEST_F(LinkManagerWindow, ActionsOnALinkThatIsGoneAreToldAndTheListShowsTheStore
             && database.Execute("delete from link where rowid = ?", { QByteArray::number(rowid) }));
     };
     const auto toldGone = [this](const char *outcome) {
-        return prompts.log.filter(QString(outcome) + ": the record is no longer in the database")
+        return prompts.log
+                   .filter(QString(outcome)
+                       + ": the link database was changed by another program since it was read")
                    .size()
             == 1;
     };

@@ -19,7 +19,9 @@ namespace {
 
 const QString table = QStringLiteral("t");
 
-// An in-memory model that counts the writes that reach it.
+// An in-memory model that counts the writes that reach it. Made unreadable, it answers as the
+// database model does when the file is locked: it reads no records, its values are no stored
+// values, and it writes nothing.
 class CountingModel final : public QVModel
 {
 public:
@@ -29,10 +31,17 @@ public:
         const QString &key, const QString &keyValue, const QByteArray &value) override
     {
         ++writes;
-        QVModel::SetDataForKey(key, keyValue, value);
+        if (!unreadable)
+            QVModel::SetDataForKey(key, keyValue, value);
+    }
+    bool LastReadSucceeded(const QString &) const override { return !unreadable; }
+    QByteArray GetDataForKey(const QString &key) const override
+    {
+        return unreadable ? QByteArrayLiteral("(NULL)") : QVModel::GetDataForKey(key);
     }
 
     int writes = 0;
+    bool unreadable = false;
 };
 
 // A list bound as a window binds it: one slave of each kind under the data keys "a" to "d",
@@ -166,6 +175,52 @@ TEST_F(BoundList, SlaveChangesAreWrittenToTheSelectedRecordAndItsRow)
         EXPECT_TRUE(model->GetDataForKey(key).isEmpty()) << key;
         EXPECT_FALSE(model->GetDataForKey(key).isNull()) << key;
     }
+}
+
+// What the model could not read is neither shown nor written back: the rows stay as last read,
+// and a field shows, or gets back, its row's last value read.
+TEST_F(BoundList, WhatTheModelCannotReadIsNeitherShownNorWrittenBack)
+{
+    addRecords({ record("first"), record("second"), record("third") });
+    list->selectRow(1);
+    model->unreadable = true;
+
+    model->NewRecord(table, record("added"));
+    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(count->text(), "3 items");
+    EXPECT_EQ(list->item(1, 0)->text(), "second");
+
+    field->setText("secondX");
+    EXPECT_EQ(field->text(), "second");
+    EXPECT_EQ(list->item(1, 0)->text(), "second");
+    field->setText("secondY");
+    EXPECT_EQ(field->text(), "second");
+
+    list->selectRow(0);
+    EXPECT_EQ(field->text(), "first");
+    EXPECT_EQ(text->text(), "");
+
+    model->unreadable = false;
+    field->setText("firstZ");
+    model->MoveTo(table, "0");
+    EXPECT_EQ(model->GetDataForKey("a"), "firstZ");
+    model->MoveTo(table, "1");
+    EXPECT_EQ(model->GetDataForKey("a"), "second");
+    EXPECT_EQ(model->writes, 3);
+}
+
+// Bytes that are not UTF-8 are Latin-1 (Windows-1252) text: shown as their characters, and
+// an edit stores the edited text, in UTF-8.
+TEST_F(BoundList, ATextThatIsNotUtf8ShowsAndEditsAsItsCharacters)
+{
+    addRecords({ record("Caf\xe9 \x80 na\xefve") });
+    EXPECT_EQ(list->item(0, 0)->text(), QString::fromUtf8("Café € naïve"));
+    list->selectRow(0);
+    EXPECT_EQ(field->text(), QString::fromUtf8("Café € naïve"));
+    field->setText(field->text() + "!");
+    model->MoveTo(table, "0");
+    EXPECT_EQ(model->GetDataForKey("a"), "Caf\xc3\xa9 \xe2\x82\xac na\xc3\xafve!");
+    EXPECT_EQ(list->item(0, 0)->text(), QString::fromUtf8("Café € naïve!"));
 }
 
 TEST_F(BoundList, CommandsKeepOrDropTheSelectionAsTheRowsGo)
