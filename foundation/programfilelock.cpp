@@ -15,12 +15,16 @@ bool LockProgramFile(
         lock = std::move(taken.lock);
         return true;
     }
-    Prompts::Current().MsgBox(ApplicationFileName() + QStringLiteral(" is already running with ")
-        + what + QStringLiteral("\n\n")
-        + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
-        + QStringLiteral("\n\nOnly one program at a time can use it. Please go on in the one "
-                         "that is running; nothing has been changed.\n\nThe application will "
-                         "quit now."));
+    // The program ends once this is read, or unread after a while: a start from a script
+    // must not wait on nobody.
+    using namespace std::chrono_literals;
+    Prompts::Current().Notice(ApplicationFileName() + QStringLiteral(" is already running with ")
+            + what + QStringLiteral("\n\n")
+            + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
+            + QStringLiteral("\n\nOnly one program at a time can use it. Please go on in the one "
+                             "that is running; nothing has been changed.\n\nThe application will "
+                             "quit now."),
+        8s);
     Prompts::Current().Quit(1);
     return false;
 }

@@ -8,6 +8,11 @@
 
 Prompts::~Prompts() = default;
 
+void Prompts::Notice(const QString &text, std::chrono::seconds)
+{
+    MsgBox(text);
+}
+
 namespace {
 
 // Stands in before the application installs its service: it shows nothing, never

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include <QString>
@@ -15,6 +16,9 @@ public:
 
     // A modal message box; returns when the person has closed it.
     virtual void MsgBox(const QString &text) = 0;
+    // A message box that closes itself after the time given, for a program that ends once it
+    // is closed and must not wait on nobody; the text goes to the log as well.
+    virtual void Notice(const QString &text, std::chrono::seconds shown);
     // A modal message dialog with a message and a smaller explanation under it.
     virtual void MessageDialog(const QString &message, const QString &explanation) = 0;
     virtual void Beep() = 0;

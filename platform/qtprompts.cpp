@@ -1,6 +1,7 @@
 #include "platform/qtprompts.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -10,6 +11,15 @@ void QtPrompts::MsgBox(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
         QApplication::activeWindow());
+    box.exec();
+}
+
+void QtPrompts::Notice(const QString &text, std::chrono::seconds shown)
+{
+    qWarning().noquote() << text;
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+        QApplication::activeWindow());
+    QTimer::singleShot(shown, &box, &QMessageBox::accept);
     box.exec();
 }
 

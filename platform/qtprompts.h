@@ -7,6 +7,7 @@ class QtPrompts final : public Prompts
 {
 public:
     void MsgBox(const QString &text) override;
+    void Notice(const QString &text, std::chrono::seconds shown) override;
     void MessageDialog(const QString &message, const QString &explanation) override;
     void Beep() override;
     QString SelectFolder(const QString &title) override;

@@ -22,6 +22,7 @@
 #include "platform/cothread.h"
 #include "platform/exceptions.h"
 #include "platform/filelock.h"
+#include "platform/qtprompts.h"
 #include "platform/unhandledfailure.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
@@ -137,6 +138,18 @@ TEST(Startup, AStartWhosePreferencesAnotherProgramUsesEndsWithoutAWindow)
     EXPECT_EQ(prompts.log.last(), "Quit: 1");
     EXPECT_EQ(startup.app()->theLogManager(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(preferences));
+}
+
+// What a start that must end tells is not left waiting on nobody: the box closes itself, so
+// that a start from a script ends.
+TEST(Startup, ANoticeClosesItselfWhenNobodyClosesIt)
+{
+    using namespace std::chrono_literals;
+    QtPrompts prompts;
+    Prompts *const before = Prompts::Install(&prompts);
+    Prompts::Current().Notice(QStringLiteral("Harrowin is already running"), 1s);
+    Prompts::Install(before);
+    SUCCEED();
 }
 
 TEST(Startup, AFailingStepEndsThroughTheUnhandledPathWithMinusOne)
