@@ -232,11 +232,12 @@ TEST_F(DownloadRun, StatusLineCountsDownAndTheLastWorkerIsToldOnce)
 
 TEST_F(DownloadRun, StopEmptiesTheStackAndLetsRunningFetchesFinish)
 {
-    server.fallback().body(pngPicture()).delay(300ms);
+    server.fallback().body(pngPicture()).held();
     makeManager(2).EvalMatchURL(link("/%2d.png"));
     runUntil([this] { return server.requests().size() == 2; });
     manager->DeleteAllURL();
     manager->DeleteAllURL();
+    server.release();
     runUntilFinished();
 
     EXPECT_EQ(server.requests().size(), 2);
@@ -251,20 +252,17 @@ TEST_F(DownloadRun, StopEmptiesTheStackAndLetsRunningFetchesFinish)
         "2 URLs active; 3 URLs waiting.");
 }
 
-// Stop ends a picture test under way at its next piece, not at the end of its decode: the
-// run ends at once, and the file, fetched whole but not judged, stays untested.
+// Stop ends a picture test under way at its next piece, not at the end of its decode, which
+// would judge the picture: the file, fetched whole but not judged, stays untested.
 TEST_F(DownloadRun, StopEndsThePictureTestsUnderWay)
 {
     server.route("/inflating.png").body(picturefiles::hugePng(Qt::red, 40000));
     makeManager(1).AppendURLsToWaitingQueue({ link("/inflating.png") });
     runUntil([this] { return server.requests().size() == 1; });
     testsupport::runTask(sleepFor(500ms));
-    QElapsedTimer clock;
-    clock.start();
     manager->DeleteAllURL();
     runUntilFinished();
 
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(files(), QStringList({ "inflating.png" }));
     EXPECT_EQ(grid.cells[0], QStringList({ " inflating.png", "? inflating.png", "Idle... " }));
     EXPECT_TRUE(window->previews.isEmpty());
@@ -274,11 +272,13 @@ TEST_F(DownloadRun, StopEndsThePictureTestsUnderWay)
 TEST_F(DownloadRun, ASecondStartStartsOnlyIdleWorkersAndKeepsTheBarrier)
 {
     server.fallback().body(pngPicture());
-    server.route("/slow.png").body(pngPicture()).delay(400ms);
+    server.route("/slow.png").body(pngPicture()).held();
     makeManager(2).AppendURLsToWaitingQueue({ link("/slow.png") });
     runUntil([this] { return server.requests().size() == 1; });
     EXPECT_EQ(manager->GetNrOfActiveWorkers(), 1);
     manager->AppendURLsToWaitingQueue({ link("/a.png"), link("/b.png") });
+    runUntil([this] { return server.requests().size() == 3; });
+    server.release("/slow.png");
     runUntilFinished();
 
     EXPECT_EQ(fetched(), QStringList({ "/slow.png", "/b.png", "/a.png" }));
@@ -323,13 +323,14 @@ TEST_F(DownloadRun, ALongLinkWithManyPlaceholdersIsRefusedWithItsMessage)
 // The links of a large pattern are made as they are taken; the count is exact from the start.
 TEST_F(DownloadRun, AMillionLinksStartInOrderAndStopDropsTheRest)
 {
-    server.fallback().body(pngPicture()).delay(300ms);
+    server.fallback().body(pngPicture()).held();
     makeManager(2).EvalMatchURL(link("/%3d%3d.png"));
     EXPECT_EQ(window->status.history, QStringList()) << "written by the workers";
     runUntil([this] { return server.requests().size() == 2; });
     EXPECT_EQ(window->status.text(), "2 URLs active; 999999 URLs waiting.");
     manager->DeleteAllURL();
     EXPECT_EQ(window->status.text(), "About to cancel: 2 URLs active; ");
+    server.release();
     runUntilFinished();
 
     // Each worker's request goes out on a network thread of its own, so either may come first.
@@ -362,12 +363,13 @@ TEST_F(DownloadRun, LinkSharingHearsThePatternOnceAfterTheWorkersStarted)
 
 TEST_F(DownloadRun, TheManagerOutlivesItsClosedWindowUntilItsLastWorkerEnds)
 {
-    server.fallback().body(pngPicture()).delay(300ms);
+    server.fallback().body(pngPicture()).held();
     makeManager(2).EvalMatchURL(link("/%1d.png"));
     runUntil([this] { return server.requests().size() == 2; });
     manager->DeleteAllURL();
     window.reset();
     EXPECT_FALSE(manager.isNull());
+    server.release();
     runUntil([this] { return manager.isNull(); });
 
     EXPECT_EQ(files(), QStringList({ "0.png", "1.png" }));

@@ -22,6 +22,7 @@
 #include "tests/online/onlinetesting.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 
 using namespace std::chrono_literals;
@@ -90,7 +91,8 @@ protected:
         const qsizetype before = prompts.log.size();
         QTest::mouseClick(control<QPushButton>(window, "PushButton1"), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return prompts.log.size() > before && prompts.log.last() != "Beep"; }, 5000));
+            [&] { return prompts.log.size() > before && prompts.log.last() != "Beep"; },
+            testsupport::hangGuardMs));
     }
     // The body of the request with that index, checked to be a form post of the report link.
     Pairs postedPairs(qsizetype index)
@@ -144,7 +146,7 @@ TEST_F(ReportWindowTest, FeedbackPostsItsElevenFieldsEncodedAndThanks)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.log.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.log.size() == 2; }, testsupport::hangGuardMs));
     EXPECT_EQ(prompts.log.last(), thanks);
     EXPECT_TRUE(control<QPushButton>(window, "PushButton1")->isEnabled());
     EXPECT_TRUE(control<QPushButton>(window, "aCloseButton")->isEnabled());
@@ -286,7 +288,7 @@ TEST_F(ReportWindowTest, FeedbackLayoutKeepsItsFieldsAndButtonsInPlace)
     // "Close" ends the window; the next one is new and empty.
     control<QLineEdit>(window, "NameField")->setText("Ann");
     QTest::mouseClick(control<QPushButton>(window, "aCloseButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, testsupport::hangGuardMs));
     SendFeedback *next = SendFeedback::Get();
     EXPECT_EQ(control<QLineEdit>(next, "NameField")->text(), "");
     delete next;
@@ -348,6 +350,6 @@ TEST_F(ReportWindowTest, BugReportIsModalAndTellsWhenItHasBeenClosed)
 
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(finished.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, testsupport::hangGuardMs));
     EXPECT_TRUE(prompts.log.isEmpty());
 }
