@@ -28,23 +28,24 @@ Startup::~Startup()
 int Startup::Run()
 {
     LetWritesFailAtTheFileSizeLimit();
-    try {
-        return runSteps();
-    } catch (...) {
-        return handleStartupException(std::current_exception());
-    }
-}
-
-int Startup::runSteps()
-{
-    // Log-out and Ctrl+C end the program like a quit, with code 0, also while a message of
-    // the start-up itself is open.
+    // Log-out, a closed terminal and Ctrl+C end the program like a quit, with code 0, also
+    // while a message of the start-up itself is open; a signal that came before is heard on
+    // the first turn of the event loop.
     QuitSignals quitSignals;
     bool quitRequested = false;
     QObject::connect(&quitSignals, &QuitSignals::Received, qApp, [&quitRequested] {
         quitRequested = true;
         QCoreApplication::exit(0);
     });
+    try {
+        return runSteps(quitRequested);
+    } catch (...) {
+        return handleStartupException(std::current_exception());
+    }
+}
+
+int Startup::runSteps(const bool &quitRequested)
+{
     LoadPlugins();
     DeclareDocumentTypes();
     myApp = MakeApp();

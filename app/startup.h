@@ -31,7 +31,8 @@ protected:
     virtual int RunEventLoop();
 
 private:
-    int runSteps();
+    // Runs the event loop last, unless a signal has asked to quit meanwhile.
+    int runSteps(const bool &quitRequested);
     int handleStartupException(std::exception_ptr exception);
 
     std::unique_ptr<HarrowinApp> myApp;

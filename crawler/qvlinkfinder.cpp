@@ -160,7 +160,7 @@ void QVLinkFinder::setUpHTTP()
 
 QCoro::Task<> QVLinkFinder::crawl()
 {
-    while (!myDoTerminate && !myWaitingURLQueue.isEmpty() && myPagesFetched < myLimits.maxPages) {
+    while (!stopping() && !myWaitingURLQueue.isEmpty() && myPagesFetched < myLimits.maxPages) {
         const QString link = myWaitingURLQueue.first();
         const QByteArray digest = digestOf(link);
         if (!myVisitedHashDict.contains(digest)) {
@@ -224,7 +224,7 @@ QCoro::Task<HttpResult> QVLinkFinder::request(QUrl url, QIODevice *sink, int tim
 QCoro::Task<> QVLinkFinder::AddLinksInArray(QString page, QString text, QString start, QString end)
 {
     qsizetype position = 0;
-    while (!myDoTerminate) {
+    while (!stopping()) {
         const qsizetype found = text.indexOf(start, position, Qt::CaseInsensitive);
         if (found < 0)
             co_return;
@@ -242,7 +242,7 @@ QCoro::Task<> QVLinkFinder::AddLinksInArray(QString page, QString text, QString 
 
 QCoro::Task<> QVLinkFinder::AddLinkToWaitQueueIfPage(QString link)
 {
-    if (myDoTerminate)
+    if (stopping())
         co_return;
     link.replace(QStringLiteral("/./"), QStringLiteral("/"));
     if (myVisitedHashDict.contains(digestOf(link)) || !link.contains(QLatin1String("://")))

@@ -89,6 +89,8 @@ protected:
 
 private:
     void setUpHTTP();
+    // Asked to stop, or the program is ending.
+    bool stopping() const { return myDoTerminate || Ending(); }
     QCoro::Task<> crawl();
     QCoro::Task<> EvalLink(QString url);
     QCoro::Task<QString> fetchPage(QString url);

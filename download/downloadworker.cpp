@@ -57,9 +57,10 @@ QCoro::Task<> DownloadWorker::takeLinks()
     co_await mySema.Signal();
     mySema.Release();
     // Taking a link and creating its file follow each other without an await, so two
-    // workers never pick the same link or the same free name.
+    // workers never pick the same link or the same free name. At the end of the program the
+    // worker takes no further link.
     myDownloadLocation = myManager.GetNextURL();
-    while (!myDownloadLocation.isEmpty()) {
+    while (!myDownloadLocation.isEmpty() && !Ending()) {
         const QString name = DownloadFile::LinkName(myDownloadLocation);
         const bool goOn = co_await fetchLink(name);
         if (!goOn)

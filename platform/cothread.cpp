@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -11,6 +12,11 @@
 #include "platform/unhandledfailure.h"
 
 namespace {
+
+// Every thread runs on the GUI thread, so these need no lock.
+int runningThreads = 0;
+bool ending = false;
+QEventLoop *endLoop = nullptr; // while EndAll waits
 
 // Resumes the awaiting coroutine from a queued call, behind every event already posted.
 struct NextTurn
@@ -41,7 +47,27 @@ void CoThread::Start()
     if (myRunning)
         return;
     myRunning = true;
+    ++runningThreads;
     execute();
+}
+
+bool CoThread::Ending()
+{
+    return ending;
+}
+
+bool CoThread::EndAll(std::chrono::milliseconds limit)
+{
+    ending = true;
+    if (runningThreads > 0) {
+        QEventLoop loop;
+        endLoop = &loop;
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
+        endLoop = nullptr;
+    }
+    ending = false;
+    return runningThreads == 0;
 }
 
 QCoro::Task<> CoThread::execute()
@@ -52,7 +78,11 @@ QCoro::Task<> CoThread::execute()
         UnhandledException(std::current_exception());
     }
     myRunning = false;
+    --runningThreads;
     Q_EMIT Finished();
+    // The owner may have deleted this thread on Finished.
+    if (runningThreads == 0 && endLoop)
+        endLoop->quit();
 }
 
 void CoThread::UnhandledException(std::exception_ptr exception)

@@ -27,6 +27,14 @@ public:
     void Start();
     bool IsRunning() const { return myRunning; }
 
+    // Whether the program is ending: a body that loops ends at its next pass.
+    static bool Ending();
+    // The end of the program's threads, once its event loop has returned and what they await
+    // has been cancelled: a coroutine left waiting would never run again nor be freed. Tells
+    // every thread that the program is ending and runs the event loop until each has ended,
+    // or until the time is up; false when some still run then. Never called from a thread.
+    static bool EndAll(std::chrono::milliseconds limit);
+
 Q_SIGNALS:
     // Emitted once at the end of every run, after IsRunning has turned false.
     void Finished();

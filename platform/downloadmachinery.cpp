@@ -6,32 +6,12 @@
 #include <QThread>
 
 #include "platform/httpfiletransfers.h"
-
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void *address);
-extern "C" void __tsan_release(void *address);
-#endif
+#include "platform/threadhandoff.h"
 
 namespace {
 
 // Asked for from the pools' threads as well.
 std::atomic<DownloadMachinery *> installed = nullptr;
-
-// ThreadSanitizer cannot see the hand-off of work through Qt's pools, which are not built
-// for it: what the starting thread wrote is told to come before what the work reads.
-void handOver([[maybe_unused]] void *work)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_release(work);
-#endif
-}
-
-void takeOver([[maybe_unused]] void *work)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(work);
-#endif
-}
 
 } // namespace
 
@@ -75,12 +55,17 @@ bool DownloadMachinery::Run(QThreadPool &pool, std::function<void()> work)
     const std::lock_guard lock(myLock);
     if (myEnding.stop_requested())
         return false;
+    // What the starting thread wrote comes before what the work reads.
     auto *handed = new std::function<void()>(std::move(work));
-    handOver(handed);
+    ThreadHandOff::Give(handed);
     pool.start([handed] {
-        takeOver(handed);
-        const std::unique_ptr<std::function<void()>> owned(handed);
+        ThreadHandOff::Take(handed);
+        std::unique_ptr<std::function<void()>> owned(handed);
         (*owned)();
+        // What the work holds may be the promise of a future that the starting thread has
+        // read and let go of already, which only Qt's count of the future's holders orders.
+        const ThreadHandOff::Unseen unseen;
+        owned.reset();
     });
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include "platform/threadhandoff.h"
+
 HttpBodyPipe::HttpBodyPipe(QIODevice *sink)
     : mySink(sink)
 { }
@@ -19,9 +21,13 @@ bool HttpBodyPipe::push(QByteArray piece)
         first = myPieces.isEmpty();
         myPieces.append(std::move(piece));
     }
-    // One turn of the event loop writes every piece that arrived before it.
-    if (first)
+    // One turn of the event loop writes every piece that arrived before it. The pieces pass
+    // under the lock; the call itself is made here and run and deleted on the pipe's thread,
+    // in an order that only Qt's event queue keeps.
+    if (first) {
+        const ThreadHandOff::Unseen unseen;
         QMetaObject::invokeMethod(this, &HttpBodyPipe::drain, Qt::QueuedConnection);
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/filegrowth.h"
 #include "platform/httpanswerrules.h"
 #include "platform/httpbodypipe.h"
+#include "platform/threadhandoff.h"
 
 namespace {
 
@@ -122,6 +123,10 @@ HttpFileTransfer::~HttpFileTransfer()
     if (myHandle)
         curl_easy_cleanup(myHandle);
     curl_slist_free_all(myHeaderList);
+    // The thread that awaited the result may have read it and let go of its future first,
+    // which only Qt's count of the future's holders orders.
+    const ThreadHandOff::Unseen unseen;
+    const QPromise<HttpResult> completed(std::move(myPromise));
 }
 
 void HttpFileTransfer::setOptions(const HttpFileTransfers::Request &request)

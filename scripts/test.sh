@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test headless; then builds the download and HTTP test programs with
-# ThreadSanitizer and runs them.
+# runs every test headless; then builds the test programs of every threaded area with
+# ThreadSanitizer and runs their tests (scripts/test-threads.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

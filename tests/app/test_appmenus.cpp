@@ -42,6 +42,7 @@
 #include "views/qvlistbox.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 
 namespace {
@@ -377,7 +378,8 @@ TEST(AppMenus, QuitWhileAReportIsSentClosesNoWindow)
         ASSERT_EQ(windows.size(), 5);
         QPointer<SendFeedback> report = SendFeedback::Get();
         report->findChild<QPushButton *>("PushButton1")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return server.requests().size() == 1; }, testsupport::hangGuardMs));
 
         QTimer::singleShot(0, [&] {
             choose("FileQuit");
@@ -386,7 +388,7 @@ TEST(AppMenus, QuitWhileAReportIsSentClosesNoWindow)
             EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
             QCoreApplication::exit(0);
         });
-        QTimer::singleShot(10000, [] { QCoreApplication::exit(7); }); // watchdog
+        QTimer::singleShot(testsupport::hangGuardMs, [] { QCoreApplication::exit(7); }); // watchdog
         EXPECT_EQ(QApplication::exec(), 0);
         delete report; // ends the send with it
     });
@@ -431,10 +433,10 @@ TEST(AppMenus, TheProgramStaysUpUntilTerminatedAndThenExitsWithZero)
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(HARROWIN_PROGRAM, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(testsupport::hangGuardMs));
     EXPECT_FALSE(program.waitForFinished(3000)) << program.readAll().toStdString();
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(testsupport::hangGuardMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
 }

@@ -26,6 +26,7 @@
 #include "platform/unhandledfailure.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/runtask.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ TEST(Startup, AWritePastTheFileSizeLimitFailsAndTheProgramGoesOn)
             _exit(97);
     });
     probe.start(CRASHPROBE, { "start" });
-    ASSERT_TRUE(probe.waitForFinished(20000));
+    ASSERT_TRUE(probe.waitForFinished(testsupport::hangGuardMs));
     const QString output = QString::fromUtf8(probe.readAll());
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
@@ -308,7 +309,7 @@ TEST(HarrowinApp, ExitsWithMinusOneWhenEventDispatchOrAThreadFails)
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
         probe.start(CRASHPROBE, { where });
-        ASSERT_TRUE(probe.waitForFinished(20000));
+        ASSERT_TRUE(probe.waitForFinished(testsupport::hangGuardMs));
         const QString output = QString::fromUtf8(probe.readAll());
         EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(probe.exitCode(), 255) << output.toStdString();

@@ -232,7 +232,7 @@ TEST_F(SiteCrawler, StopsOnRequestAndRefusesToCloseUntilIdle)
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(list->count(), 0);
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }, testsupport::hangGuardMs));
     EXPECT_EQ(prompts.log.size(), 2);
 }
 
@@ -264,7 +264,8 @@ TEST_F(SiteCrawler, ListsLinksOnStripedRowsAndOpensTheSelectedOne)
     EXPECT_TRUE(downloadButton->isEnabled());
 
     // The list lays its rows out on the next turn of the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list->visualItemRect(list->item(5)).isValid(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return list->visualItemRect(list->item(5)).isValid(); },
+        testsupport::hangGuardMs));
     const QImage shot = list->viewport()->grab().toImage();
     for (int row = 0; row < 6; ++row) {
         const QRect rect = list->visualItemRect(list->item(row));

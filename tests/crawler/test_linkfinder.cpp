@@ -306,7 +306,7 @@ TEST_F(Crawl, StaysWithinItsLimits)
     EXPECT_EQ(
         window.toldOf("limit"), QStringList({ "pages cut at 1000 bytes", "stopped at 3 pages" }));
 
-    // A page that drips on for ever is given up at the request limit, and the crawl goes on.
+    // A page that drips on for 200 s is given up at the request limit, and the crawl goes on.
     server.route("/drip.html")
         .body(QByteArray(10000, ' ') + "<img src=\"late.png\">")
         .drip(1, 20ms);
@@ -318,7 +318,7 @@ TEST_F(Crawl, StaysWithinItsLimits)
     QElapsedTimer clock;
     clock.start();
     crawl(link("/start.html"));
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::promptLimitMs);
     EXPECT_EQ(window.listed, QStringList({ link("/after.png") }));
 
     // A full queue takes no further page.
@@ -431,7 +431,7 @@ TEST_F(Crawl, CountsFoundLinksWhileAPageIsStillBeingScanned)
     finder.SetInitialURL(link("/index.html"));
     finder.SetLimits(limits);
     finder.Start();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return counter() == "2 1"; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return counter() == "2 1"; }, testsupport::hangGuardMs))
         << counter().toStdString();
     EXPECT_TRUE(finder.IsRunning());
     testsupport::runUntil([this] { return !finder.IsRunning(); });

@@ -168,7 +168,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        runUntil([this] { return manager.isNull(); }, 10s);
+        runUntil([this] { return manager.isNull(); });
         RegisterApp(nullptr);
     }
 

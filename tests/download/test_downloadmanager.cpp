@@ -239,11 +239,12 @@ TEST_F(DownloadRun, StatusLineCountsDownAndTheLastWorkerIsToldOnce)
 
 TEST_F(DownloadRun, StopEmptiesTheStackAndLetsRunningFetchesFinish)
 {
-    server.fallback().body(pngPicture()).delay(300ms);
+    server.fallback().body(pngPicture()).held();
     makeManager(2).EvalMatchURL(link("/%2d.png"));
     runUntil([this] { return server.requests().size() == 2; });
     manager->DeleteAllURL();
     manager->DeleteAllURL();
+    server.release();
     runUntilFinished();
 
     EXPECT_EQ(server.requests().size(), 2);
@@ -332,11 +333,13 @@ TEST_F(DownloadRun, SlowClaimsOfHugePicturesHoldUpNoOtherPicture)
 TEST_F(DownloadRun, ASecondStartStartsOnlyIdleWorkersAndKeepsTheBarrier)
 {
     server.fallback().body(pngPicture());
-    server.route("/slow.png").body(pngPicture()).delay(400ms);
+    server.route("/slow.png").body(pngPicture()).held();
     makeManager(2).AppendURLsToWaitingQueue({ link("/slow.png") });
     runUntil([this] { return server.requests().size() == 1; });
     EXPECT_EQ(manager->GetNrOfActiveWorkers(), 1);
     manager->AppendURLsToWaitingQueue({ link("/a.png"), link("/b.png") });
+    runUntil([this] { return server.requests().size() == 3; });
+    server.release("/slow.png");
     runUntilFinished();
 
     EXPECT_EQ(fetched(), QStringList({ "/slow.png", "/b.png", "/a.png" }));
@@ -381,13 +384,14 @@ TEST_F(DownloadRun, ALongLinkWithManyPlaceholdersIsRefusedWithItsMessage)
 // The links of a large pattern are made as they are taken; the count is exact from the start.
 TEST_F(DownloadRun, AMillionLinksStartInOrderAndStopDropsTheRest)
 {
-    server.fallback().body(pngPicture()).delay(300ms);
+    server.fallback().body(pngPicture()).held();
     makeManager(2).EvalMatchURL(link("/%3d%3d.png"));
     EXPECT_EQ(window->status.history, QStringList()) << "written by the workers";
     runUntil([this] { return server.requests().size() == 2; });
     EXPECT_EQ(window->status.text(), "2 URLs active; 999999 URLs waiting.");
     manager->DeleteAllURL();
     EXPECT_EQ(window->status.text(), "About to cancel: 2 URLs active; ");
+    server.release();
     runUntilFinished();
 
     // Each worker's request goes out on a network thread of its own, so either may come first.
@@ -420,12 +424,13 @@ TEST_F(DownloadRun, LinkSharingHearsThePatternOnceAfterTheWorkersStarted)
 
 TEST_F(DownloadRun, TheManagerOutlivesItsClosedWindowUntilItsLastWorkerEnds)
 {
-    server.fallback().body(pngPicture()).delay(300ms);
+    server.fallback().body(pngPicture()).held();
     makeManager(2).EvalMatchURL(link("/%1d.png"));
     runUntil([this] { return server.requests().size() == 2; });
     manager->DeleteAllURL();
     window.reset();
     EXPECT_FALSE(manager.isNull());
+    server.release();
     runUntil([this] { return manager.isNull(); });
 
     EXPECT_EQ(files(), QStringList({ "0.png", "1.png" }));

@@ -73,7 +73,7 @@ TEST_F(WindowsRun, ActivityOpensWithAFreshGridAndTheCommandTogglesIt)
 
 TEST_F(WindowsRun, ActivityShowsLiveMarksAndDropsThemOnceClosed)
 {
-    server.route("/slow.png").body(pngPicture()).delay(400ms);
+    server.route("/slow.png").body(pngPicture()).held();
     server.route("/fast.png").body("no picture");
     QPointer<WorkWindow> activity = openActivity();
     makeManager(2).AppendURLsToWaitingQueue({ link("/fast.png"), link("/slow.png") });
@@ -82,6 +82,7 @@ TEST_F(WindowsRun, ActivityShowsLiveMarksAndDropsThemOnceClosed)
     runUntil([&] { return cell(activity, 0, 0) == " slow.png"; });
     runUntil([&] { return cell(activity, 0, 1) == "Idle... "; });
     EXPECT_EQ(cell(activity, 0, 0), " slow.png");
+    server.release("/slow.png");
     runUntilFinished();
     EXPECT_EQ(cell(activity, 0, 0), "Idle... ");
     EXPECT_EQ(cell(activity, 0, 2), "Idle..");
@@ -95,8 +96,8 @@ TEST_F(WindowsRun, ActivityShowsLiveMarksAndDropsThemOnceClosed)
 
 TEST_F(WindowsRun, WaitSheetFollowsTheCountAndClosesWhenNoWorkerIsLeft)
 {
-    server.route("/a.png").body(pngPicture()).delay(700ms);
-    server.route("/b.png").body(pngPicture()).delay(1200ms);
+    server.route("/a.png").body(pngPicture()).held();
+    server.route("/b.png").body(pngPicture()).held();
     makeManager(3).AppendURLsToWaitingQueue({ link("/a.png"), link("/b.png") });
     QWidget host;
     host.show();
@@ -112,8 +113,10 @@ TEST_F(WindowsRun, WaitSheetFollowsTheCountAndClosesWhenNoWorkerIsLeft)
     EXPECT_EQ(text->text(), "");
 
     runUntil([&] { return text->text() == "Waiting for 2 downloads to finish..."; });
+    server.release("/a.png");
     runUntil([&] { return text->text() == "Waiting for 1 downloads to finish..."; });
     EXPECT_FALSE(sheet.isNull());
+    server.release("/b.png");
     runUntil([&] { return sheet.isNull(); });
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(manager->GetNrOfActiveWorkers(), 0);
@@ -122,7 +125,7 @@ TEST_F(WindowsRun, WaitSheetFollowsTheCountAndClosesWhenNoWorkerIsLeft)
 
 TEST_F(WindowsRun, ForceQuitAndEscapeCloseTheSheetWhileDownloadsGoOn)
 {
-    server.fallback().body(pngPicture()).delay(600ms);
+    server.fallback().body(pngPicture()).held();
     makeManager(2).AppendURLsToWaitingQueue({ link("/a.png"), link("/b.png") });
     auto host = std::make_unique<QWidget>();
     host->show();
@@ -144,6 +147,7 @@ TEST_F(WindowsRun, ForceQuitAndEscapeCloseTheSheetWhileDownloadsGoOn)
     EXPECT_EQ(manager->GetNrOfActiveWorkers(), 2);
 
     // The main window closes after the sheet; its workers finish on their own.
+    server.release();
     host.reset();
     window.reset();
     runUntil([this] { return manager.isNull(); });

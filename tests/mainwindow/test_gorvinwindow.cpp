@@ -169,7 +169,7 @@ TEST_F(MainWindow, APatternEndsWithItsPicturesInTheStripAndThePreview)
 {
     server.fallback().body(pngPicture(30, 20)).header("Content-Type", "image/png");
     // The last link of the stack goes last and arrives last.
-    server.route("/p0.png").body(pngPicture(800, 600)).delay(std::chrono::milliseconds(300));
+    server.route("/p0.png").body(pngPicture(800, 600)).held();
     GorvinWindow *window = open();
     QTest::keyClicks(field(window), link("/p%1d.png"));
     button(window)->click();
@@ -183,6 +183,8 @@ TEST_F(MainWindow, APatternEndsWithItsPicturesInTheStripAndThePreview)
     field(window)->clear();
     EXPECT_TRUE(button(window)->isEnabled());
 
+    runUntil([&] { return text(window, "ThumbnailCountField") == "9 thumbnails"; });
+    server.release("/p0.png");
     runUntil([&] { return button(window)->text() == "Start"; });
     EXPECT_TRUE(button(window)->isEnabled());
     EXPECT_TRUE(window->IsIdle());
@@ -209,7 +211,7 @@ TEST_F(MainWindow, APatternEndsWithItsPicturesInTheStripAndThePreview)
 // download ends.
 TEST_F(MainWindow, TheStatusLineTellsTheStopAtOnce)
 {
-    server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(1500));
+    server.fallback().body(pngPicture()).held();
     QPointer<GorvinWindow> window = open();
     field(window)->setText(link("/%2d.png"));
     button(window)->click();
@@ -219,6 +221,7 @@ TEST_F(MainWindow, TheStatusLineTellsTheStopAtOnce)
 
     button(window)->click();
     EXPECT_EQ(text(window, "NrOfWaitingField"), "About to cancel: 2 URLs active; ");
+    server.release();
     runUntil([&] { return button(window)->text() == "Start"; });
     EXPECT_EQ(text(window, "NrOfWaitingField"), "");
     EXPECT_EQ(server.requests().size(), 2);
@@ -258,7 +261,7 @@ TEST_F(MainWindow, TheStatusLineShowsEveryCountWhole)
 
 TEST_F(MainWindow, ClosingBeepsWhileRunningAndWaitsUnderTheSheetAfterStop)
 {
-    server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(500));
+    server.fallback().body(pngPicture()).held();
     QPointer<GorvinWindow> window = open();
     window->StartGorvinForURLs({ link("/a.png"), link("/b.png"), link("/c.png") });
     fromEventLoop([&] { window->close(); });
@@ -276,6 +279,7 @@ TEST_F(MainWindow, ClosingBeepsWhileRunningAndWaitsUnderTheSheetAfterStop)
     EXPECT_TRUE(sheet->isVisible());
     fromEventLoop([&] { window->close(); }); // a second close while waiting changes nothing
 
+    server.release();
     runUntil([&] { return window.isNull(); });
     EXPECT_EQ(files(), QStringList({ "b.png", "c.png" }));
     EXPECT_EQ(prompts.log.count("Beep"), 1);
@@ -283,7 +287,7 @@ TEST_F(MainWindow, ClosingBeepsWhileRunningAndWaitsUnderTheSheetAfterStop)
 
 TEST_F(MainWindow, ForceQuitClosesTheWindowAndItsManagerNeverReachesItAgain)
 {
-    server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(400));
+    server.fallback().body(pngPicture()).held();
     QPointer<GorvinWindow> window = open();
     QPointer<QVGorvinManager> manager = window->GorvinManager();
     window->StartGorvinForURLs({ link("/a.png"), link("/b.png"), link("/c.png") });
@@ -314,6 +318,7 @@ TEST_F(MainWindow, ForceQuitClosesTheWindowAndItsManagerNeverReachesItAgain)
     runUntil([&] { return window.isNull(); });
     EXPECT_TRUE(manager);
     EXPECT_EQ(manager->GetNrOfActiveWorkers(), 2);
+    server.release();
     runUntil([&] { return manager.isNull(); });
     EXPECT_EQ(files(), QStringList({ "b.png", "c.png" }));
 }
@@ -334,7 +339,7 @@ TEST_F(MainWindow, LargePicturesAreKeptAndTheirThumbnailsShowThemAgain)
     server.route("/huge.png").body(picturefiles::hugePng(Qt::darkCyan));
     GorvinWindow *window = open();
     window->StartGorvinForURLs({ link("/huge.png"), link("/camera.jpg") });
-    runUntil([&] { return button(window)->text() == "Start"; }, std::chrono::seconds(60));
+    runUntil([&] { return button(window)->text() == "Start"; });
     EXPECT_EQ(files(), QStringList({ "camera.jpg", "huge.png" }));
     ASSERT_EQ(text(window, "ThumbnailCountField"), "2 thumbnails");
 
@@ -342,7 +347,7 @@ TEST_F(MainWindow, LargePicturesAreKeptAndTheirThumbnailsShowThemAgain)
     auto click = [&](int index) {
         const int x = QVThumbnailView::GetThumbnailX(index) + strip(window)->DeltaX();
         QTest::mouseClick(strip(window), Qt::LeftButton, {}, QPoint(x, 40));
-        runUntil([loader] { return loader->Idle(); }, std::chrono::seconds(60));
+        runUntil([loader] { return loader->Idle(); });
     };
     const QString first = strip(window)->PictureFIs()->at(0)->Name();
     const QString second = strip(window)->PictureFIs()->at(1)->Name();
@@ -365,7 +370,7 @@ TEST_F(MainWindow, LargePicturesAreKeptAndTheirThumbnailsShowThemAgain)
 // at the running one: with several idle ones, it would rarely come first.
 TEST_F(MainWindow, QuitIsRefusedWholeWhileAWindowIsNotIdle)
 {
-    server.fallback().body(pngPicture()).delay(std::chrono::milliseconds(1000));
+    server.fallback().body(pngPicture()).held();
     for (int i = 0; i < 9; ++i)
         open();
     GorvinWindow *running = open();
@@ -373,7 +378,7 @@ TEST_F(MainWindow, QuitIsRefusedWholeWhileAWindowIsNotIdle)
     prompts.log.clear();
     QTimer watchdog;
     watchdog.callOnTimeout([] { QCoreApplication::exit(7); });
-    watchdog.start(5000);
+    watchdog.start(testsupport::hangGuardMs);
     QTimer::singleShot(0, [] {
         MenuBar1::Get()->Item("FileQuit").Action()->trigger();
         QCoreApplication::exit(0);
@@ -382,4 +387,5 @@ TEST_F(MainWindow, QuitIsRefusedWholeWhileAWindowIsNotIdle)
     for (const QPointer<GorvinWindow> &window : windows)
         EXPECT_TRUE(window && window->isVisible());
     EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
+    server.release();
 }

@@ -159,6 +159,8 @@ TEST_F(Slideshow, DoesNothingOnAnEmptyListAndClampsAfterTheListShrank)
 
 TEST_F(Slideshow, KeysStepAndCloseWhileRunShowIsTicked)
 {
+    // The longest period, which the test never lasts: only the keys step.
+    control<QSlider>("Slider1")->setValue(20);
     addPictures(3);
     auto *timer = control<QTimer>("Timer1");
     QTest::keyClick(show, Qt::Key_Space);
@@ -167,11 +169,12 @@ TEST_F(Slideshow, KeysStepAndCloseWhileRunShowIsTicked)
     EXPECT_EQ(show->CurrentIndex(), 1);
     QTest::keyClick(show, Qt::Key_Minus);
     EXPECT_EQ(show->CurrentIndex(), 0);
-    // Every step starts a full period anew (the timer may be off by 5% of it).
-    control<QSlider>("Slider1")->setValue(1);
-    QTest::qWait(500);
+    // Every step starts a full period anew. The timer may be off by 5% of it (a second), so
+    // the wait is longer than twice that.
+    QTest::qWait(3000);
+    const int left = timer->remainingTime();
     QTest::keyClick(show, Qt::Key_Space);
-    EXPECT_GT(timer->remainingTime(), 800);
+    EXPECT_GT(timer->remainingTime(), left);
 
     settle();
     control<QCheckBox>("RunCheckBox")->setChecked(false);
@@ -230,7 +233,8 @@ TEST_F(Slideshow, TheFirstSlideFillsTheMaximisedWindow)
     const QLabel *area = opened->findChild<QLabel *>("MainCanvas");
     const QSize design(470, 352);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return area->size() != design && area->pixmap().size() == area->size(); }, 5000))
+        [&] { return area->size() != design && area->pixmap().size() == area->size(); },
+        testsupport::hangGuardMs))
         << "canvas " << area->width() << "x" << area->height() << ", slide "
         << area->pixmap().width() << "x" << area->pixmap().height();
     EXPECT_GT(area->width(), design.width());

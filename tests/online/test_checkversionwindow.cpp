@@ -14,6 +14,7 @@
 #include "tests/online/onlinetesting.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 
 using testsupport::TestHttpServer;
@@ -57,7 +58,7 @@ protected:
         control<QLabel>("MessageField")->setText(QStringLiteral("-"));
         QTest::mouseClick(control<QPushButton>("PushButton1"), Qt::LeftButton);
         EXPECT_TRUE(control<QProgressBar>("ProgressIndicator")->isVisible());
-        EXPECT_TRUE(QTest::qWaitFor([this] { return message() != "-"; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return message() != "-"; }, testsupport::hangGuardMs));
     }
 
     TestHttpServer server;
@@ -134,7 +135,8 @@ TEST_F(CheckVersionWindowTest, ReturnChecksAndTheSameVersionSaysSo)
 {
     server.route(listPath).body(versionList(AppVersion::ShortVersion()));
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return message() == "No new version"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return message() == "No new version"; }, testsupport::hangGuardMs));
     EXPECT_EQ(server.requests().size(), 1);
     // The list names neither a page nor a download.
     EXPECT_FALSE(control<QPushButton>("OpenDownloadButton")->isEnabled());

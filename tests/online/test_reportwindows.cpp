@@ -22,6 +22,7 @@
 #include "tests/online/onlinetesting.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/recordingprompts.h"
+#include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 
 using namespace std::chrono_literals;
@@ -84,13 +85,13 @@ protected:
         return found;
     }
     // Presses "Send" and waits for the message box that tells the outcome.
-    void sendAndWait(QWidget *window, int waitMilliseconds = 5000)
+    void sendAndWait(QWidget *window)
     {
         const qsizetype before = prompts.log.size();
         QTest::mouseClick(control<QPushButton>(window, "PushButton1"), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return prompts.log.size() > before && prompts.log.last() != "Beep"; },
-            waitMilliseconds));
+            testsupport::hangGuardMs));
     }
     // The body of the request with that index, checked to be a form post of the report link.
     Pairs postedPairs(qsizetype index)
@@ -144,7 +145,7 @@ TEST_F(ReportWindowTest, FeedbackPostsItsElevenFieldsEncodedAndThanks)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(prompts.log, QStringList({ "Beep" }));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.log.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.log.size() == 2; }, testsupport::hangGuardMs));
     EXPECT_EQ(prompts.log.last(), thanks);
     EXPECT_TRUE(control<QPushButton>(window, "PushButton1")->isEnabled());
     EXPECT_TRUE(control<QPushButton>(window, "aCloseButton")->isEnabled());
@@ -242,7 +243,7 @@ TEST_F(ReportWindowTest, AFormThatWentOutButGotNoAnswerMayHaveArrived)
     EXPECT_EQ(server.requests().size(), 1);
     server.route("/emu.php") = TestHttpServer::Response();
     server.route("/emu.php").silent();
-    sendAndWait(window, 60000);
+    sendAndWait(window);
     EXPECT_EQ(server.requests().size(), 2);
 
     const QString noAnswer = "MsgBox: No answer to the message.\n\nThe message went out, but ";
@@ -318,7 +319,7 @@ TEST_F(ReportWindowTest, FeedbackLayoutKeepsItsFieldsAndButtonsInPlace)
     // "Close" ends the window; the next one is new and empty.
     control<QLineEdit>(window, "NameField")->setText("Ann");
     QTest::mouseClick(control<QPushButton>(window, "aCloseButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, testsupport::hangGuardMs));
     SendFeedback *next = SendFeedback::Get();
     EXPECT_EQ(control<QLineEdit>(next, "NameField")->text(), "");
     delete next;
@@ -380,6 +381,6 @@ TEST_F(ReportWindowTest, BugReportIsModalAndTellsWhenItHasBeenClosed)
 
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(finished.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, testsupport::hangGuardMs));
     EXPECT_TRUE(prompts.log.isEmpty());
 }

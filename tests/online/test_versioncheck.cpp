@@ -8,6 +8,7 @@
 #include "online/macpadversionchecksocket.h"
 #include "tests/online/onlinetesting.h"
 #include "tests/support/qtprinters.h"
+#include "tests/support/runtask.h"
 #include "tests/support/testhttpserver.h"
 
 using namespace std::chrono_literals;
@@ -31,7 +32,7 @@ protected:
     {
         QSignalSpy finished(&socket, &Socket::Finished);
         socket.CheckVersion(server.url(path), installed);
-        if (finished.isEmpty() && !finished.wait(10000))
+        if (finished.isEmpty() && !finished.wait(testsupport::hangGuardMs))
             return -100;
         QTest::qWait(50); // a second Finished would come now
         EXPECT_EQ(finished.size(), 1);
@@ -195,7 +196,7 @@ TEST_F(VersionCheck, SocketErrorsEndTheCheckInWordsWithTheirNumberInTheLog)
 
     QSignalSpy finished(&socket, &Socket::Finished);
     socket.CheckVersion(goneServer().resolved(QUrl("/list")), "1.0");
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(testsupport::hangGuardMs));
     EXPECT_EQ(finished.constFirst().constFirst().toInt(), Socket::SocketError);
     EXPECT_EQ(socket.ErrorMessage(), "The server refused the connection.");
 
@@ -265,7 +266,7 @@ TEST_F(VersionCheck, ANewCheckReplacesTheOneUnderWay)
     QSignalSpy finished(&socket, &Socket::Finished);
     socket.CheckVersion(server.url("/slow"), "1.0");
     socket.CheckVersion(server.url("/fast"), "1.0");
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(testsupport::hangGuardMs));
     QTest::qWait(500); // past the slow answer
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(socket.NewVersion(), "2.0");

@@ -157,3 +157,32 @@ TEST(CoThread, SleepLetsOthersRunAndLastsItsTime)
     EXPECT_GT(ticks, 10);
     testsupport::runTask(waitUntil([&] { return !ticker.IsRunning(); }));
 }
+
+// At the end of the program a thread that loops hears of it at its next pass and ends, so
+// that its coroutine is freed; one that waits for what never comes is left where it waits
+// once the time is up.
+TEST(CoThread, EndAllEndsEveryThreadThatLoopsAndGivesUpOnOneThatWaits)
+{
+    int passes = 0;
+    LambdaThread looping([&]() -> QCoro::Task<> {
+        while (!CoThread::Ending()) {
+            ++passes;
+            co_await yieldNow();
+        }
+    });
+    QSignalSpy finished(&looping, &CoThread::Finished);
+    looping.Start();
+    EXPECT_TRUE(CoThread::EndAll(testsupport::hangGuard));
+    EXPECT_FALSE(looping.IsRunning());
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_GE(passes, 1);
+    EXPECT_FALSE(CoThread::Ending());
+
+    Semaphore gate(0);
+    LambdaThread waiting([&]() -> QCoro::Task<> { co_await gate.Signal(); });
+    waiting.Start();
+    EXPECT_FALSE(CoThread::EndAll(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(waiting.IsRunning());
+    gate.Release();
+    testsupport::runTask(waitUntil([&] { return !waiting.IsRunning(); }));
+}

@@ -32,7 +32,7 @@ constexpr qint64 bound = 1024 * 1024;
 class HttpSocketTest : public ::testing::Test
 {
 protected:
-    HttpResult fetch(QCoro::Task<HttpResult> task) { return runTask(std::move(task), 15s); }
+    HttpResult fetch(QCoro::Task<HttpResult> task) { return runTask(std::move(task)); }
 
     TestHttpServer server;
     HTTPSocket socket;
@@ -48,7 +48,7 @@ protected:
     }
     Fetched fetched(const QUrl &url, int timeoutSeconds, qint64 maxBodyBytes)
     {
-        return runTask(request(url, timeoutSeconds, maxBodyBytes), 15s);
+        return runTask(request(url, timeoutSeconds, maxBodyBytes));
     }
 };
 
@@ -391,14 +391,10 @@ TEST_P(HttpGetTest, EndlessLinesFailAtTheirBound)
     server.route("/chunk-size").endlessLine(Line::ChunkSize);
     server.route("/next").body("next");
     for (const char *path : { "/status", "/header", "/chunk-size" }) {
-        QElapsedTimer clock;
-        clock.start();
-
         const auto [result, body] = fetched(server.url(path), 10, bound);
 
         EXPECT_EQ(result.error, HttpError::TooLarge) << path << " " << result.message.toStdString();
         EXPECT_EQ(result.message, "A line of the answer is longer than 100 kB") << path;
-        EXPECT_LT(clock.elapsed(), 5000) << path << ": the time-out ended it, not the bound";
         EXPECT_TRUE(body.isEmpty()) << path;
         EXPECT_LE(heldBytes(result.headers), 100 * 1024) << path;
         const Fetched next = fetched(server.url("/next"), 5, bound);
@@ -507,16 +503,17 @@ TEST_P(HttpGetTest, TimeOutFiresWhenTheServerIsSilent)
     EXPECT_EQ(result.errorNumber(), -1);
     EXPECT_EQ(result.status, 0);
     EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), testsupport::promptLimitMs);
     EXPECT_EQ(socket.errorCode(), HttpError::TimedOut);
 }
 
 TEST_P(HttpGetTest, TimeOutDoesNotCutOffASlowSteadyAnswer)
 {
-    const QByteArray body(110, 'd');
-    server.route("/drip").body(body).drip(10, 200ms); // about 2 s in all
+    // A piece every 200 ms, ten times within the time-out, for twice the time-out in all.
+    const QByteArray body(200, 'd');
+    server.route("/drip").body(body).drip(10, 200ms);
 
-    const auto [result, received] = fetched(server.url("/drip"), 1, bound);
+    const auto [result, received] = fetched(server.url("/drip"), 2, bound);
 
     EXPECT_EQ(result.error, HttpError::None) << result.message.toStdString();
     EXPECT_EQ(received, body);
@@ -549,13 +546,13 @@ TEST_F(HttpSocketTest, AFileTransferGivesUpBelowTheLowSpeed)
 
         auto transfer
             = httptest::fetchBy(FetchWay::IntoFile, socket, server.url(c.path), 10, bound);
-        const HttpResult result = runTask(std::move(transfer), 20s).result;
+        const HttpResult result = runTask(std::move(transfer)).result;
 
         EXPECT_EQ(result.error, c.error) << c.path << " " << result.message.toStdString();
         if (c.error == HttpError::TimedOut) {
             EXPECT_EQ(result.message, "Less than 1 kB a second arrived for 2 s");
             EXPECT_GE(clock.elapsed(), 1900) << c.path;
-            EXPECT_LT(clock.elapsed(), 6000) << c.path;
+            EXPECT_LT(clock.elapsed(), testsupport::promptLimitMs) << c.path;
         }
     }
 }
@@ -652,7 +649,7 @@ TEST_F(HttpSocketTest, AsynchronousGetAnnouncesItsOutcomeExactlyOnce)
 
         socket.getAsync(c.url, 5, bound);
         EXPECT_EQ(pages.size() + errors.size(), 0) << "announced before the call returned";
-        (c.pages ? pages : errors).wait(5000);
+        (c.pages ? pages : errors).wait(testsupport::hangGuardMs);
         runTask(QCoro::sleepFor(300ms)); // room for a second announcement that must not come
         ASSERT_EQ(pages.size(), c.pages) << c.url.toString().toStdString();
         ASSERT_EQ(errors.size(), c.errors) << c.url.toString().toStdString();

@@ -41,7 +41,7 @@ TEST(TypedLink, IsRequestedAsTypedWithOnlyWhatCannotGoOutEncoded)
         for (const Case &c : cases) {
             const QUrl url = TypedLink::ToUrl(server.url().toString(QUrl::RemovePath) + c.typed);
             const qsizetype before = server.requests().size();
-            runTask(httptest::fetchBy(way, socket, url, 5, 1024), 10s);
+            runTask(httptest::fetchBy(way, socket, url, 5, 1024));
             ASSERT_EQ(server.requests().size(), before + 1) << c.typed.toStdString();
             EXPECT_EQ(server.requests().constLast().target, c.target)
                 << httptest::wayName(way) << " " << c.typed.toStdString();

@@ -105,9 +105,29 @@ void TestHttpConnection::play()
         finish();
         return;
     case Behaviour::Answer:
-        QTimer::singleShot(myResponse.myDelay, this, &TestHttpConnection::sendHead);
+        if (myResponse.myHeld)
+            myHold = connect(&myServer, &TestHttpServer::released, this,
+                &TestHttpConnection::answerWhenReleased);
+        else
+            answerAfterDelay();
         return;
     }
+}
+
+void TestHttpConnection::answerWhenReleased(const QByteArray &target)
+{
+    const QByteArray &asked = myRequest.target;
+    const qsizetype query = asked.indexOf('?');
+    if (!target.isEmpty() && target != asked
+        && target != asked.first(query < 0 ? asked.size() : query))
+        return;
+    disconnect(myHold);
+    answerAfterDelay();
+}
+
+void TestHttpConnection::answerAfterDelay()
+{
+    QTimer::singleShot(myResponse.myDelay, this, &TestHttpConnection::sendHead);
 }
 
 void TestHttpConnection::sendHead()

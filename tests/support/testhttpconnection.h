@@ -26,6 +26,9 @@ private:
     void read();
     bool parseHead(qsizetype headEnd);
     void play();
+    // Answers once the server releases the route of a held answer.
+    void answerWhenReleased(const QByteArray &target);
+    void answerAfterDelay();
     void sendHead();
     // Sends what the response has without end, if anything; false when it has nothing.
     bool sendEndless();
@@ -51,6 +54,7 @@ private:
     TestHttpServer::Response myResponse;
     QByteArray myPending; // what is still to send, or what is sent again and again
     QTimer myDripTimer;
+    QMetaObject::Connection myHold;
 };
 
 } // namespace testsupport

@@ -36,6 +36,12 @@ Response &Response::delay(std::chrono::milliseconds wait)
     return *this;
 }
 
+Response &Response::held()
+{
+    myHeld = true;
+    return *this;
+}
+
 Response &Response::drip(qsizetype chunkSize, std::chrono::milliseconds interval)
 {
     myChunkSize = chunkSize;
@@ -163,6 +169,18 @@ QCoro::Task<> TestHttpServer::waitForRequests(qsizetype count)
     using namespace std::chrono_literals;
     while (myRequests.size() < count)
         co_await QCoro::sleepFor(5ms);
+}
+
+void TestHttpServer::release(const QByteArray &target)
+{
+    if (target.isEmpty()) {
+        for (auto &[path, response] : myRoutes)
+            response.myHeld = false;
+        myFallback.myHeld = false;
+    } else if (const auto found = myRoutes.find(target); found != myRoutes.end()) {
+        found->second.myHeld = false;
+    }
+    emit released(target);
 }
 
 Response TestHttpServer::answer(Request request)

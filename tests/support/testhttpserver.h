@@ -23,6 +23,7 @@ namespace testsupport {
 //     TestHttpServer server;
 //     server.route("/a.png").body(png).header("Content-Type", "image/png");
 //     server.route("/slow").body(bytes).drip(100, 200ms);
+//     server.route("/later").body(png).held(); ... server.release("/later");
 //     server.route("/old").status(302).header("Location", "/a.png");
 //     server.route("/junk").body(QByteArray(64 * 1024, 'j')).endless();
 //     server.route("/tail").body(png).endlessTrailers();
@@ -56,6 +57,9 @@ public:
         Response &header(QByteArray name, QByteArray value);
         // Waits this long after the request before answering.
         Response &delay(std::chrono::milliseconds wait);
+        // Holds the answer back until the test releases it (TestHttpServer::release), so that
+        // the request is still under way whatever the machine's speed.
+        Response &held();
         // Sends the body in chunks of this many bytes, one chunk per interval.
         Response &drip(qsizetype chunkSize, std::chrono::milliseconds interval);
         // With drip: sends the first bytes of the body at once, then drips the rest.
@@ -91,6 +95,7 @@ public:
 
     private:
         friend class TestHttpConnection;
+        friend class TestHttpServer;
         enum class Behaviour { Answer, Silent, Close };
 
         int myStatus = 200;
@@ -109,6 +114,7 @@ public:
         bool myEndlessTrailers = false;
         std::optional<Line> myEndlessLine;
         bool myKeptOpen = false;
+        bool myHeld = false;
         Behaviour myBehaviour = Behaviour::Answer;
     };
 
@@ -141,12 +147,17 @@ public:
     // than with qCoro(&server, &TestHttpServer::requestReceived): QCoro 0.8 resumes a waiter
     // twice, after it is gone, when the signal comes twice in one turn of the event loop.
     QCoro::Task<> waitForRequests(qsizetype count);
+    // Sends the answers held back for the route (every held answer, the fallback's too, when
+    // none is named) and answers its later requests at once.
+    void release(const QByteArray &target = {});
 
     // Used by the connections: records a request and gives the response it gets.
     Response answer(Request request);
 
 signals:
     void requestReceived();
+    // The route's held answers go out; an empty target stands for every route.
+    void released(const QByteArray &target);
 
 private:
     void accept();
