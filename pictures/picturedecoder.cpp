@@ -8,6 +8,7 @@
 
 #include "pictures/controlledfile.h"
 #include "pictures/decodecontrol.h"
+#include "pictures/decoderjob.h"
 #include "pictures/jpegreduction.h"
 #include "pictures/pngreduction.h"
 #include "platform/downloadmachinery.h"
@@ -17,6 +18,12 @@ namespace {
 // Most of Qt's readers make the whole picture, up to eight bytes a pixel, or four and a
 // buffer of the format's own as large, before it is cut or scaled.
 constexpr qint64 readerBytesPerPixel = 8;
+// The least share of a decoder process: a reader needs some memory of its own whatever the
+// picture's size, and a header may tell less than it holds (an icon's entry of 16 by 16
+// pixels holds a whole PNG of its own).
+constexpr qint64 leastShare = 16 * 1024 * 1024;
+
+const QByteArray pngStart = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
 
 // A WebP file is read whole by its reader; its RIFF header tells how long it is.
 qint64 bytesTheFormatNeeds(QFile &file)
@@ -62,6 +69,77 @@ DecodedPicture unread(const DecodeControl &control, QSize full, const QByteArray
     return {};
 }
 
+// What of a picture of the full size is decoded, and at which size: all of it fitted within
+// the bound, or its middle at its own size. A reader that cannot tell the size makes the
+// picture whole, which is then fitted within the bound.
+DecoderJob::Cut cut(QSize full, QSize bound, bool centred)
+{
+    if (!full.isValid())
+        return { {}, {}, bound };
+    const QRect whole(QPoint(), full);
+    if (!centred)
+        return { whole, PictureDecoder::FitWithin(full, bound), bound };
+    QRect middle(QPoint(), bound.boundedTo(full));
+    middle.moveCenter(whole.center());
+    return { middle, middle.size(), bound };
+}
+
+// A PNG stays in this process: it is reduced row by row, or read by Qt's reader at its own
+// size, through the control's file.
+DecodedPicture readPng(
+    ControlledFile &file, QSize bound, bool centred, const DecodeControl &control)
+{
+    const QByteArray format = QByteArrayLiteral("png");
+    QImageReader reader(&file, format);
+    const QSize full = reader.size();
+    const DecoderJob::Cut wanted = cut(full, bound, centred);
+    if (full.isValid() && (wanted.region != QRect(QPoint(), full) || wanted.size != full))
+        return PngReduction::Read(file.fileName(), wanted.region, wanted.size, control);
+    // A reader that cannot tell the size beforehand gets a quarter of the budget.
+    const qint64 bytes
+        = full.isValid() ? readerBytes(format, full, full, 0) : control.BudgetBytes() / 4;
+    if (bytes > control.BudgetBytes())
+        return DecodedPicture::Described(full, format);
+    const MemoryBudget::Share share = control.Take(bytes);
+    if (!share)
+        return DecodedPicture::Cancelled();
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return unread(control, full, format);
+    const QSize size = full.isValid() ? full : picture.size();
+    // A reader that could not tell the size beforehand gives the picture whole.
+    if (!full.isValid())
+        picture = picture.scaled(PictureDecoder::FitWithin(picture.size(), bound),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return { DecodedPicture::Kind::Picture, std::move(picture), size, format };
+}
+
+// Every other format is read by Qt's readers in a decoder process, which the operating system
+// bounds to the share taken for it: the reader's probe first, within the least share and the
+// file that a WebP reader takes whole, then the picture, within the share that the probe
+// tells it needs.
+DecodedPicture readInDecoder(
+    ControlledFile &file, QSize bound, bool centred, const DecodeControl &control)
+{
+    const qint64 end = bytesTheFormatNeeds(file);
+    file.SetEnd(end);
+    const qint64 takenWhole = end >= 0 ? file.size() : 0;
+    DecoderJob job(control);
+    const DecoderJob::Probe probe
+        = job.Told(file.fileName(), end, std::min(leastShare + takenWhole, control.BudgetBytes()));
+    if (probe.verdict)
+        return *probe.verdict;
+    const QSize full = probe.size;
+    const DecoderJob::Cut wanted = cut(full, bound, centred);
+    // A reader that cannot tell the size beforehand gets a quarter of the budget.
+    const QSize made = madeSize(file, probe.format, full);
+    const qint64 bytes = full.isValid() ? readerBytes(probe.format, made, wanted.size, file.size())
+                                        : control.BudgetBytes() / 4;
+    if (bytes > control.BudgetBytes())
+        return DecodedPicture::Described(made, probe.format);
+    return job.Read(file.fileName(), end, wanted, std::max(bytes, leastShare), probe);
+}
+
 } // namespace
 
 QThreadPool *PictureDecoder::Pool()
@@ -84,14 +162,14 @@ DecodedPicture PictureDecoder::Fitted(
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? Fitted(file, bound, control)
-                                          : read(path, {}, bound, control);
+                                          : read(path, bound, false, control);
 }
 
 DecodedPicture PictureDecoder::Fitted(QFile &file, QSize bound, const DecodeControl &control)
 {
     if (std::optional<DecodedPicture> jpeg = FittedJpeg(file, bound, control))
         return *jpeg;
-    return read(file.fileName(), {}, bound, control);
+    return read(file.fileName(), bound, false, control);
 }
 
 std::optional<DecodedPicture> PictureDecoder::FittedJpeg(
@@ -103,56 +181,16 @@ std::optional<DecodedPicture> PictureDecoder::FittedJpeg(
 DecodedPicture PictureDecoder::Centre(
     const QString &path, QSize canvas, const DecodeControl &control)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize full = reader.size();
-    if (!full.isValid())
-        return read(path, {}, canvas, control);
-    QRect region(QPoint(), canvas.boundedTo(full));
-    region.moveCenter(QRect(QPoint(), full).center());
-    return read(path, region, region.size(), control);
+    return read(path, canvas, true, control);
 }
 
-// An empty region is the whole picture, and its size is then a bound to fit within.
 DecodedPicture PictureDecoder::read(
-    const QString &path, QRect region, QSize size, const DecodeControl &control)
+    const QString &path, QSize bound, bool centred, const DecodeControl &control)
 {
     ControlledFile file(path, control);
     if (!file.Open())
         return {};
-    file.SetEnd(bytesTheFormatNeeds(file));
-    QImageReader reader(&file);
-    const QByteArray format = reader.format();
-    const QSize full = reader.size();
-    if (full.isValid()) {
-        const QRect whole(QPoint(), full);
-        if (region.isEmpty()) {
-            region = whole;
-            size = FitWithin(full, size);
-        }
-        if (format == "png" && (region != whole || size != full))
-            return PngReduction::Read(path, region, size, control);
-        if (region != whole)
-            reader.setClipRect(region);
-        if (size != region.size())
-            reader.setScaledSize(size);
-    }
-    // A reader that cannot tell the size beforehand gets a quarter of the budget.
-    const QSize made = madeSize(file, format, full);
-    const qint64 bytes
-        = full.isValid() ? readerBytes(format, made, size, file.size()) : control.BudgetBytes() / 4;
-    if (bytes > control.BudgetBytes())
-        return DecodedPicture::Described(made, format);
-    const MemoryBudget::Share share = control.Take(bytes);
-    if (!share)
-        return DecodedPicture::Cancelled();
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return unread(control, full, format);
-    // A reader that could not tell the size beforehand gives the picture whole.
-    if (!full.isValid())
-        picture = picture.scaled(
-            FitWithin(picture.size(), size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return { DecodedPicture::Kind::Picture, std::move(picture),
-        full.isValid() ? full : picture.size(), format };
+    if (file.peek(pngStart.size()) == pngStart)
+        return readPng(file, bound, centred, control);
+    return readInDecoder(file, bound, centred, control);
 }

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -41,6 +40,7 @@ public:
     static QThreadPool *Pool();
 
 private:
+    // The picture fitted within the bound, or its middle at its own size when centred.
     static DecodedPicture read(
-        const QString &path, QRect region, QSize size, const DecodeControl &control);
+        const QString &path, QSize bound, bool centred, const DecodeControl &control);
 };

@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include "platform/downloadmachinery.h"
+
 namespace {
 
 // Asked for from the pools' threads as well.
@@ -14,6 +16,7 @@ std::atomic<PictureJudge *> installed = nullptr;
 PictureJudge::PictureJudge(DownloadMachinery &machinery, qint64 budgetBytes)
     : myMachinery(machinery)
     , myBudget(budgetBytes)
+    , myEnding(machinery.Ending(), [this] { myDecoders.End(); })
     , myPrevious(installed.load())
 {
     installed = this;

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <functional>
+#include <stop_token>
+
+#include "pictures/decoderprocesses.h"
 #include "pictures/memorybudget.h"
 
 class DownloadMachinery;
 
 // What every picture decode of the program shares: the memory budget that all decodes take
-// from, and the end of the program, which the download machinery gives. The program makes one
-// beside its machinery and installs it for as long as the application object lives.
+// from, the decoder processes in which Qt's readers run, and the end of the program, which the
+// download machinery gives. The program makes one beside its machinery and installs it for as
+// long as the application object lives. The end of the program ends the decoder processes,
+// so that the decodes waiting on them end at once and the machinery's pools can be waited
+// for; none starts afterwards.
 class PictureJudge final
 {
     Q_DISABLE_COPY_MOVE(PictureJudge)
@@ -23,9 +30,12 @@ public:
 
     DownloadMachinery &Machinery() { return myMachinery; }
     MemoryBudget &Budget() { return myBudget; }
+    DecoderProcesses &Decoders() { return myDecoders; }
 
 private:
     DownloadMachinery &myMachinery;
     MemoryBudget myBudget;
+    DecoderProcesses myDecoders;
+    std::stop_callback<std::function<void()>> myEnding;
     PictureJudge *myPrevious;
 };
