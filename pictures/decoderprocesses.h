@@ -15,9 +15,10 @@ class DecoderProcess;
 // interrupted nor asked what they will allocate, so they run there, where the operating
 // system bounds each decode and a crash ends only the decoder. A few long-lived ones, made
 // when first needed, each serving one decode at a time; one that was ended is replaced when
-// next needed. Each costs little at rest (some 2 MB of its own, besides the libraries it
-// shares with the program), so there are as many as half the cores, up to eight: a reader
-// that loops holds its process for its processor time bound, and the others go on.
+// next needed. One at rest holds some 17 MB resident, of which under 2 MB is its own and the
+// rest pages of the libraries it shares with the program, so there are as many as half the
+// cores, up to eight: a reader that loops holds its process until its processor time
+// bound, and the others go on meanwhile.
 class DecoderProcesses final
 {
     Q_DISABLE_COPY_MOVE(DecoderProcesses)

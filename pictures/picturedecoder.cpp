@@ -69,6 +69,13 @@ DecodedPicture unread(const DecodeControl &control, QSize full, const QByteArray
     return {};
 }
 
+// The share of a decoder process for what the reader needs: at least the least share, at
+// most the whole budget.
+qint64 shareOf(qint64 bytes, const DecodeControl &control)
+{
+    return std::min(std::max(bytes, leastShare), control.BudgetBytes());
+}
+
 // What of a picture of the full size is decoded, and at which size: all of it fitted within
 // the bound, or its middle at its own size. A reader that cannot tell the size makes the
 // picture whole, which is then fitted within the bound.
@@ -125,8 +132,7 @@ DecodedPicture readInDecoder(
     file.SetEnd(end);
     const qint64 takenWhole = end >= 0 ? file.size() : 0;
     DecoderJob job(control);
-    const DecoderJob::Probe probe
-        = job.Told(file.fileName(), end, std::min(leastShare + takenWhole, control.BudgetBytes()));
+    const DecoderJob::Probe probe = job.Told(file.fileName(), end, shareOf(leastShare + takenWhole, control));
     if (probe.verdict)
         return *probe.verdict;
     const QSize full = probe.size;
@@ -137,7 +143,7 @@ DecodedPicture readInDecoder(
                                         : control.BudgetBytes() / 4;
     if (bytes > control.BudgetBytes())
         return DecodedPicture::Described(made, probe.format);
-    return job.Read(file.fileName(), end, wanted, std::max(bytes, leastShare), probe);
+    return job.Read(file.fileName(), end, wanted, shareOf(bytes, control), probe);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <malloc.h>
@@ -70,8 +71,10 @@ void DecoderServer::Prepare()
     QThreadPool *const pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(1);
     pool->setExpiryTimeout(-1);
-    pool->start([] {});
-    pool->waitForDone();
+    // Not waitForDone, which would end the thread again.
+    QSemaphore started;
+    pool->start([&started] { started.release(); });
+    started.acquire();
 }
 
 int DecoderServer::Run()

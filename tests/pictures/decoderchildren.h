@@ -82,7 +82,8 @@ public:
     pid_t Looping() const
     {
         using namespace std::chrono_literals;
-        for (int tries = 0; tries < 6000; ++tries) {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < until) {
             for (const pid_t pid : Decoders())
                 if (Work(pid) >= 200ms)
                     return pid;
