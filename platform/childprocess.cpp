@@ -38,6 +38,26 @@ QByteArray procFile(pid_t pid, const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Moves the bytes whole, as many at a time as the socket takes or gives, waiting for it
+// whenever it has no room or nothing to give.
+template <typename Byte, typename Part, typename Await>
+bool whole(Byte *bytes, qint64 size, Part part, Await await)
+{
+    while (size > 0) {
+        const ssize_t moved = part(bytes, size_t(size));
+        if (moved > 0) {
+            bytes += moved;
+            size -= moved;
+        } else if (moved < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (!await())
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 pid_t spawn(const QByteArray &program, std::vector<char *> &argv, int socket)
 {
     posix_spawn_file_actions_t actions;
@@ -99,38 +119,20 @@ ChildProcess::~ChildProcess()
 
 bool ChildProcess::Send(const void *data, qint64 size, const Stop &stop)
 {
-    const auto *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t sent = ::send(mySocket, bytes, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            bytes += sent;
-            size -= sent;
-        } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!await(POLLOUT, stop))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return whole(
+        static_cast<const char *>(data), size,
+        [this](const char *bytes, size_t most) {
+            return ::send(mySocket, bytes, most, MSG_NOSIGNAL | MSG_DONTWAIT);
+        },
+        [&] { return await(POLLOUT, stop); });
 }
 
 bool ChildProcess::Receive(void *data, qint64 size, const Stop &stop)
 {
-    auto *bytes = static_cast<char *>(data);
-    while (size > 0) {
-        const ssize_t got = ::recv(mySocket, bytes, size_t(size), MSG_DONTWAIT);
-        if (got > 0) {
-            bytes += got;
-            size -= got;
-        } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!await(POLLIN, stop))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return whole(
+        static_cast<char *>(data), size,
+        [this](char *bytes, size_t most) { return ::recv(mySocket, bytes, most, MSG_DONTWAIT); },
+        [&] { return await(POLLIN, stop); });
 }
 
 bool ChildProcess::await(short events, const Stop &stop) const

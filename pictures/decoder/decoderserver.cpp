@@ -31,6 +31,21 @@ QImage fitted(const QImage &picture, QSize bound)
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Reads or writes the bytes whole, as many at a time as the descriptor takes or gives.
+template <typename Byte, typename Part> bool whole(Byte *bytes, qint64 size, Part part)
+{
+    while (size > 0) {
+        const ssize_t moved = part(bytes, size_t(size));
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0)
+            return false;
+        bytes += moved;
+        size -= moved;
+    }
+    return true;
+}
+
 // Qt's allocation limit, in whole megabytes; 0 would be none.
 int megabytes(qint64 bytes)
 {
@@ -183,30 +198,12 @@ bool DecoderServer::rest()
 
 bool DecoderServer::receive(void *data, qint64 size)
 {
-    auto *bytes = static_cast<char *>(data);
-    while (size > 0) {
-        const ssize_t got = ::read(myRequests, bytes, size_t(size));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= got;
-    }
-    return true;
+    return whole(static_cast<char *>(data), size,
+        [this](char *bytes, size_t most) { return ::read(myRequests, bytes, most); });
 }
 
 bool DecoderServer::send(const void *data, qint64 size)
 {
-    const auto *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(myAnswers, bytes, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= written;
-    }
-    return true;
+    return whole(static_cast<const char *>(data), size,
+        [this](const char *bytes, size_t most) { return ::write(myAnswers, bytes, most); });
 }

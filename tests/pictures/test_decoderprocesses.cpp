@@ -27,10 +27,20 @@ constexpr qint64 megabyte = 1024 * 1024;
 class DecoderProcessesTest : public PictureFolder
 {
 protected:
-    // Runs the decode on a thread of its own, so that the test can watch the decoders.
-    template <typename Decode> std::future<DecodedPicture> start(Decode decode)
+    // Starts decoding an MNG whose loops never end, on a thread of its own.
+    std::future<DecodedPicture> startEndless(std::stop_token cancel = {})
     {
-        return std::async(std::launch::async, std::move(decode));
+        const QString path = write("endless.mng", hostilefiles::endlessMng());
+        return std::async(std::launch::async, [this, path, cancel] {
+            return PictureDecoder::Fitted(path, { 640, 480 }, { budget, cancel, {} });
+        });
+    }
+
+    // A small GIF, decoded at its own size.
+    DecodedPicture squares(const DecodeControl &control)
+    {
+        return PictureDecoder::Fitted(
+            write("squares.gif", gifOfSquares({ 40, 40 })), { 640, 480 }, control);
     }
 
     // A watchdog against a hang, not a measure of speed: a decode that never ended would
@@ -125,17 +135,13 @@ TEST_F(DecoderProcessesTest, JpegAndPngMakeNoDecoderProcess)
 // the next decode is served.
 TEST_F(DecoderProcessesTest, AReaderThatLoopsEndsAtItsWorkBoundAndIsReplaced)
 {
-    const QString endless = write("endless.mng", hostilefiles::endlessMng());
-    std::future<DecodedPicture> decode = start([&] {
-        return PictureDecoder::Fitted(endless, { 640, 480 }, { budget, {}, {} });
-    });
+    std::future<DecodedPicture> decode = startEndless();
     const pid_t looping = own.Looping();
     EXPECT_GT(looping, 0);
     EXPECT_EQ(result(decode).kind, DecodedPicture::Kind::NoPicture);
     EXPECT_EQ(own.Decoders().count(looping), 0);
     EXPECT_EQ(budget.InUse(), 0);
-    const DecodedPicture next = PictureDecoder::Fitted(
-        write("squares.gif", gifOfSquares({ 40, 40 })), { 640, 480 }, { budget, {}, {} });
+    const DecodedPicture next = squares({ budget, {}, {} });
     EXPECT_EQ(next.kind, DecodedPicture::Kind::Picture);
     EXPECT_EQ(next.image.size(), QSize(40, 40));
 }
@@ -144,11 +150,8 @@ TEST_F(DecoderProcessesTest, AReaderThatLoopsEndsAtItsWorkBoundAndIsReplaced)
 // killed and the decode judges nothing. The end lets the machinery's pools be waited for.
 TEST_F(DecoderProcessesTest, ACancelOrTheEndKillsTheDecoderAtOnce)
 {
-    const QString endless = write("endless.mng", hostilefiles::endlessMng());
     std::stop_source cancel;
-    std::future<DecodedPicture> cancelled = start([&] {
-        return PictureDecoder::Fitted(endless, { 640, 480 }, { budget, cancel.get_token(), {} });
-    });
+    std::future<DecodedPicture> cancelled = startEndless(cancel.get_token());
     pid_t looping = own.Looping();
     ASSERT_GT(looping, 0);
     cancel.request_stop();
@@ -158,17 +161,15 @@ TEST_F(DecoderProcessesTest, ACancelOrTheEndKillsTheDecoderAtOnce)
     std::promise<DecodedPicture> ended;
     std::future<DecodedPicture> atTheEnd = ended.get_future();
     ASSERT_TRUE(own.machinery.Run(own.machinery.Decoding(), [&] {
-        ended.set_value(PictureDecoder::Fitted(endless, { 640, 480 }, DecodeControl::ForProgram()));
+        ended.set_value(PictureDecoder::Fitted(
+            folder.filePath("endless.mng"), { 640, 480 }, DecodeControl::ForProgram()));
     }));
     looping = own.Looping();
     ASSERT_GT(looping, 0);
     own.machinery.Stop();
     EXPECT_EQ(result(atTheEnd).kind, DecodedPicture::Kind::Cancelled);
     EXPECT_TRUE(own.Decoders().empty());
-    EXPECT_EQ(PictureDecoder::Fitted(write("squares.gif", gifOfSquares({ 40, 40 })), { 640, 480 },
-                  DecodeControl::ForProgram())
-                  .kind,
-        DecodedPicture::Kind::Cancelled);
+    EXPECT_EQ(squares(DecodeControl::ForProgram()).kind, DecodedPicture::Kind::Cancelled);
     EXPECT_EQ(budget.InUse(), 0);
 }
 
@@ -176,17 +177,13 @@ TEST_F(DecoderProcessesTest, ACancelOrTheEndKillsTheDecoderAtOnce)
 // decode is served by a new decoder.
 TEST_F(DecoderProcessesTest, ADecoderThatCrashesGivesNoPictureAndTheNextDecodeWorks)
 {
-    const QString endless = write("endless.mng", hostilefiles::endlessMng());
-    std::future<DecodedPicture> decode = start([&] {
-        return PictureDecoder::Fitted(endless, { 640, 480 }, { budget, {}, {} });
-    });
+    std::future<DecodedPicture> decode = startEndless();
     const pid_t looping = own.Looping();
     ASSERT_GT(looping, 0);
     ::kill(looping, SIGSEGV);
     EXPECT_EQ(result(decode).kind, DecodedPicture::Kind::NoPicture);
-    const PictureTest::Result next = PictureTest::Examine(
-        write("squares.gif", gifOfSquares({ 40, 40 })), { 640, 480 }, { budget, {}, {} });
-    EXPECT_EQ(next.verdict, PictureTest::Verdict::Picture);
-    EXPECT_EQ(next.preview.size(), QSize(40, 40));
+    const DecodedPicture next = squares({ budget, {}, {} });
+    EXPECT_EQ(next.kind, DecodedPicture::Kind::Picture);
+    EXPECT_EQ(next.image.size(), QSize(40, 40));
     EXPECT_EQ(budget.InUse(), 0);
 }
