@@ -31,7 +31,8 @@ void watchMessage(QtMsgType type, const QMessageLogContext &context, const QStri
     if (message.contains(QLatin1String("allocation limit"))
         || message.contains(QLatin1String("out of memory"), Qt::CaseInsensitive))
         OutOfMemory::Note();
-    passOn(type, context, message);
+    if (passOn)
+        passOn(type, context, message);
 }
 
 } // namespace
