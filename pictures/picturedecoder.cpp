@@ -5,11 +5,11 @@
 #include <optional>
 
 #include <QFile>
-#include <QImageReader>
 #include <QtEndian>
 
 #include "pictures/controlledfile.h"
 #include "pictures/decodecontrol.h"
+#include "pictures/decoderjob.h"
 #include "pictures/jpegreduction.h"
 #include "pictures/picturerequest.h"
 #include "pictures/picturesource.h"
@@ -28,6 +28,10 @@ bool isPng(const PictureSource &source)
 // Most of Qt's readers make the whole picture, up to eight bytes a pixel, or four and a
 // buffer of the format's own as large, before it is cut or scaled.
 constexpr qint64 readerBytesPerPixel = 8;
+// The least share of a decoder process: a reader needs some memory of its own whatever the
+// picture's size, and a header may tell less than it holds (an icon's entry of 16 by 16
+// pixels holds a whole PNG of its own).
+constexpr qint64 leastShare = 16 * 1024 * 1024;
 
 // A WebP file is read whole by its reader; its RIFF header tells how long it is.
 qint64 bytesTheFormatNeeds(QFile &file)
@@ -62,15 +66,49 @@ qint64 readerBytes(const QByteArray &format, QSize full, QSize size, qint64 file
     return bytes;
 }
 
-// A picture that the reader could not make within its work, once its header was sound, is
-// described; a stop judges nothing.
-DecodedPicture unread(const DecodeControl &control, QSize full, const QByteArray &format)
+// The share of a decoder process for what the reader needs: at least the least share, at
+// most the whole budget.
+qint64 shareOf(qint64 bytes, const DecodeControl &control)
 {
-    if (control.Cancelled())
-        return DecodedPicture::Cancelled();
-    if (control.WorkDone() && full.isValid())
-        return DecodedPicture::Described(full, format);
-    return {};
+    return std::min(std::max(bytes, leastShare), control.BudgetBytes());
+}
+
+// What of a picture of the full size is decoded, and at which size: all of it fitted within
+// the bound, or its middle at its own size. A reader that cannot tell the size makes the
+// picture whole, which is then fitted within the bound.
+DecoderJob::Cut cut(QSize full, QSize bound, bool centred)
+{
+    if (!full.isValid())
+        return { {}, {}, bound };
+    const PictureRequest request
+        = centred ? PictureRequest::Centre(bound) : PictureRequest::Fitted(bound);
+    return { request.RegionOf(full), request.SizeOf(full), bound };
+}
+
+// Every other format is read by Qt's readers in a decoder process, which the operating system
+// bounds to the share taken for it: the reader's probe first, within the least share and the
+// file that a WebP reader takes whole, then the picture, within the share that the probe
+// tells it needs.
+DecodedPicture readInDecoder(
+    ControlledFile &file, QSize bound, bool centred, const DecodeControl &control)
+{
+    const qint64 end = bytesTheFormatNeeds(file);
+    file.SetEnd(end);
+    const qint64 takenWhole = end >= 0 ? file.size() : 0;
+    DecoderJob job(control);
+    const DecoderJob::Probe probe
+        = job.Told(file.fileName(), end, shareOf(leastShare + takenWhole, control));
+    if (probe.verdict)
+        return *probe.verdict;
+    const QSize full = probe.size;
+    const DecoderJob::Cut wanted = cut(full, bound, centred);
+    // A reader that cannot tell the size beforehand gets a quarter of the budget.
+    const QSize made = madeSize(file, probe.format, full);
+    const qint64 bytes = full.isValid() ? readerBytes(probe.format, made, wanted.size, file.size())
+                                        : control.BudgetBytes() / 4;
+    if (bytes > control.BudgetBytes())
+        return DecodedPicture::Described(made, probe.format);
+    return job.Read(file.fileName(), end, wanted, shareOf(bytes, control), probe);
 }
 
 } // namespace
@@ -82,9 +120,7 @@ DecodedPicture PictureDecoder::Decode(
         return *jpeg;
     if (isPng(source))
         return PngReduction::Read(source.Path(), request, control);
-    if (request.IsCentre())
-        return readCentre(source.Path(), request.Size(), control);
-    return read(source.Path(), {}, request.Size(), control);
+    return read(source.Path(), request.Size(), request.IsCentre(), control);
 }
 
 DecodedPicture PictureDecoder::Fitted(
@@ -99,56 +135,11 @@ DecodedPicture PictureDecoder::Centre(
     return Decode(PictureSource(path), PictureRequest::Centre(canvas), control);
 }
 
-DecodedPicture PictureDecoder::readCentre(
-    const QString &path, QSize canvas, const DecodeControl &control)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize full = reader.size();
-    if (!full.isValid())
-        return read(path, {}, canvas, control);
-    const QRect region = PictureRequest::Centre(canvas).RegionOf(full);
-    return read(path, region, region.size(), control);
-}
-
-// An empty region is the whole picture, and its size is then a bound to fit within.
 DecodedPicture PictureDecoder::read(
-    const QString &path, QRect region, QSize size, const DecodeControl &control)
+    const QString &path, QSize bound, bool centred, const DecodeControl &control)
 {
     ControlledFile file(path, control);
     if (!file.Open())
         return {};
-    file.SetEnd(bytesTheFormatNeeds(file));
-    QImageReader reader(&file);
-    const QByteArray format = reader.format();
-    const QSize full = reader.size();
-    if (full.isValid()) {
-        const QRect whole(QPoint(), full);
-        if (region.isEmpty()) {
-            region = whole;
-            size = PictureRequest::FitWithin(full, size);
-        }
-        if (region != whole)
-            reader.setClipRect(region);
-        if (size != region.size())
-            reader.setScaledSize(size);
-    }
-    // A reader that cannot tell the size beforehand gets a quarter of the budget.
-    const QSize made = madeSize(file, format, full);
-    const qint64 bytes
-        = full.isValid() ? readerBytes(format, made, size, file.size()) : control.BudgetBytes() / 4;
-    if (bytes > control.BudgetBytes())
-        return DecodedPicture::Described(made, format);
-    const MemoryBudget::Share share = control.Take(bytes);
-    if (!share)
-        return DecodedPicture::Cancelled();
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return unread(control, full, format);
-    // A reader that could not tell the size beforehand gives the picture whole.
-    if (!full.isValid())
-        picture = picture.scaled(PictureRequest::FitWithin(picture.size(), size),
-            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return { DecodedPicture::Kind::Picture, std::move(picture),
-        full.isValid() ? full : picture.size(), format };
+    return readInDecoder(file, bound, centred, control);
 }

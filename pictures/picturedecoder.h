@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -29,8 +28,8 @@ public:
     static DecodedPicture Centre(const QString &path, QSize canvas, const DecodeControl &control);
 
 private:
-    static DecodedPicture readCentre(
-        const QString &path, QSize canvas, const DecodeControl &control);
+    // The picture fitted within the bound, or its middle at its own size when centred, by Qt's
+    // readers in a decoder process.
     static DecodedPicture read(
-        const QString &path, QRect region, QSize size, const DecodeControl &control);
+        const QString &path, QSize bound, bool centred, const DecodeControl &control);
 };

@@ -23,6 +23,7 @@ constexpr int thumbnailQuality = 90;
 PictureJudge::PictureJudge(DownloadMachinery &machinery, qint64 budgetBytes)
     : myMachinery(machinery)
     , myBudget(budgetBytes)
+    , myEnding(machinery.Ending(), [this] { myDecoders.End(); })
     , myPrevious(installed.load())
 {
     installed = this;

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "pictures/decodedpicture.h"
+#include "pictures/decoderprocesses.h"
 #include "pictures/memorybudget.h"
 
 class DownloadMachinery;
@@ -14,8 +15,11 @@ class PictureSource;
 
 // The one judge of every picture file of the program: it decodes a file as the request asks,
 // whichever decoder runs, within the memory budget that all decodes share, the work bound of
-// each decode and the end of the program, which the download machinery gives. The program
-// makes one beside its machinery and installs it for as long as the application object lives.
+// each decode and the end of the program, which the download machinery gives. Qt's readers run
+// in decoder processes that the judge keeps; the end of the program ends them, so that the
+// decodes waiting on them end at once and the machinery's pools can be waited for, and none
+// starts afterwards. The program makes one beside its machinery and installs it for as long
+// as the application object lives.
 class PictureJudge final
 {
     Q_DISABLE_COPY_MOVE(PictureJudge)
@@ -32,6 +36,7 @@ public:
 
     DownloadMachinery &Machinery() { return myMachinery; }
     MemoryBudget &Budget() { return myBudget; }
+    DecoderProcesses &Decoders() { return myDecoders; }
 
     // Blocking, on any thread: the file decoded as the request asks. A cancel, like the end
     // of the program, ends the decode at its next piece, which then judges nothing.
@@ -46,5 +51,7 @@ public:
 private:
     DownloadMachinery &myMachinery;
     MemoryBudget myBudget;
+    DecoderProcesses myDecoders;
+    std::stop_callback<std::function<void()>> myEnding;
     PictureJudge *myPrevious;
 };

@@ -5,12 +5,15 @@
 #include <QtEndian>
 
 #include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
 
 #include "tests/pictures/picturefiles.h"
 
 // Files made to cost a decoder much: pictures that claim a size far larger than their data,
 // a JPEG that repeats one scan a thousand times, a PNG that inflates without end, a picture
-// followed by junk. Each is small, made in the test.
+// followed by junk, an icon that tells a small size and holds a huge picture, an MNG that
+// loops for ever. Each is small, made in the test.
 namespace hostilefiles {
 
 using picturefiles::encoded;
@@ -113,6 +116,55 @@ inline QByteArray repeatedScans(QSize size, int repeats)
     const QByteArray scan = jpeg.mid(last, jpeg.size() - 2 - last);
     jpeg.insert(jpeg.size() - 2, scan.repeated(repeats));
     return jpeg;
+}
+
+inline QByteArray be32(qint64 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian<quint32>(quint32(value), bytes.data());
+    return bytes;
+}
+
+// side by side pixels of one colour in four channels, deflated hard: some 250 KB for 8000,
+// which a reader makes into 256 MB.
+inline QByteArray hugeRgbaPng(int side)
+{
+    picturefiles::PngWriter writer({ side, side }, 8, PNG_COLOR_TYPE_RGB_ALPHA, false);
+    png_set_compression_level(writer.png(), 9);
+    const QByteArray row(side * 4, '\x7f');
+    return writer.Write(
+        side, [&row](int) { return reinterpret_cast<png_const_bytep>(row.data()); });
+}
+
+// An icon of one entry that tells side by side pixels and holds the PNG, whatever its size.
+inline QByteArray iconHolding(const QByteArray &png, int side)
+{
+    const QByteArray directory = le16(0) + le16(1) + le16(1);
+    const QByteArray entry = QByteArray(1, char(side)) + QByteArray(1, char(side))
+        + QByteArray(2, '\0') + le16(1) + le16(32) + le32(png.size()) + le32(6 + 16);
+    return directory + entry + png;
+}
+
+inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    const uLong sum
+        = crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()));
+    return be32(data.size()) + typed + be32(qint64(sum));
+}
+
+// An MNG of two nested loops that repeat for ever and hold nothing: Qt's reader goes round
+// them without reading the file again.
+inline QByteArray endlessMng()
+{
+    QByteArray header;
+    for (const qint64 field : { 16, 16, 1000, 0, 0, 0, 1 })
+        header += be32(field);
+    const auto loop
+        = [](int level) { return pngChunk("LOOP", QByteArray(1, char(level)) + be32(0x7fffffff)); };
+    const auto end = [](int level) { return pngChunk("ENDL", QByteArray(1, char(level))); };
+    return QByteArray("\x8aMNG\r\n\x1a\n", 8) + pngChunk("MHDR", header) + loop(0) + loop(1)
+        + end(1) + end(0) + pngChunk("MEND", {});
 }
 
 } // namespace hostilefiles

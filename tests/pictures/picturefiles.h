@@ -193,6 +193,43 @@ inline QByteArray hugePng(QColor colour, int side = 20000)
     return writer.Write(side, [&row](int) { return reinterpret_cast<png_const_bytep>(row.data()); });
 }
 
+// A GIF of four colours in squares of 4 by 4 pixels. Its codes are written uncompressed:
+// every pixel follows a clear code, so that the code table never grows.
+inline QByteArray gifOfSquares(QSize size)
+{
+    const auto le16
+        = [](int value) { return QByteArray(1, char(value & 0xff)) + char(value >> 8); };
+    QByteArray codes;
+    quint32 bits = 0;
+    int held = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << held;
+        held += 3;
+        while (held >= 8) {
+            codes += char(bits & 0xff);
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            put(4); // clear
+            put((x / 4 + y / 4) % 4);
+        }
+    put(5); // end
+    if (held > 0)
+        codes += char(bits & 0xff);
+    QByteArray blocks;
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        blocks += char(block.size()) + block;
+    }
+    const QByteArray palette("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 12);
+    return "GIF89a" + le16(size.width()) + le16(size.height()) + QByteArray("\x91\x00\x00", 3)
+        + palette + "\x2c" + le16(0) + le16(0) + le16(size.width()) + le16(size.height())
+        + QByteArray("\x00\x02", 2) + blocks + QByteArray("\x00\x3b", 2);
+}
+
 // The picture as an RGBA PNG, interlaced or not.
 inline QByteArray rgbaPng(const QImage &picture, bool interlaced)
 {

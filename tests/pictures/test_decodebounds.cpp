@@ -5,6 +5,7 @@
 
 #include "pictures/decodecontrol.h"
 #include "pictures/picturetest.h"
+#include "tests/pictures/decoderchildren.h"
 #include "tests/pictures/hostilefiles.h"
 #include "tests/pictures/picturefiles.h"
 #include "tests/support/qtprinters.h"
@@ -81,6 +82,28 @@ TEST_F(DecodeBounds, PicturesClaimingHugeSizesStayWithinTheBudget)
         EXPECT_EQ(result.preview.isNull(), !c.shown);
         EXPECT_EQ(budget.InUse(), 0);
     }
+}
+
+// An icon whose entry of 16 by 16 pixels holds a PNG of 8000 by 8000, which Qt's reader
+// decodes whole, is decoded in a process bounded to the share taken for 16 by 16 pixels: it
+// runs out of memory there and the icon is kept, told by its size and format, while neither
+// this process nor the decoder ever holds the picture.
+TEST_F(DecodeBounds, AnIconHoldingAHugePictureIsDescribedWithinItsShare)
+{
+    const decoderchildren::OwnJudge own;
+    MemoryBudget budget(512 * megabyte);
+    const QString path = write("small.ico", iconHolding(hugeRgbaPng(8000), 16));
+    const PeakMemory peak;
+    const PictureTest::Result result = PictureTest::Examine(path, { 640, 480 }, { budget, {}, {} });
+    EXPECT_LT(peak.GrowthMegabytes(), 48);
+    EXPECT_EQ(result.verdict, PictureTest::Verdict::Picture);
+    EXPECT_TRUE(result.preview.isNull());
+    EXPECT_EQ(result.size, QSize(16, 16));
+    EXPECT_EQ(result.format, "ico");
+    EXPECT_EQ(budget.InUse(), 0);
+    const std::set<pid_t> decoders = own.Decoders();
+    ASSERT_EQ(decoders.size(), 1);
+    EXPECT_LT(decoderchildren::PeakMegabytes(*decoders.begin()), 64);
 }
 
 // A large JPEG and a PNG that inflates to gigabytes are judged by what was decoded when their
