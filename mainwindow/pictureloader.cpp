@@ -8,6 +8,7 @@
 #include "pictures/picturerequest.h"
 #include "pictures/picturesource.h"
 #include "platform/downloadmachinery.h"
+#include "platform/threadhandoff.h"
 #include "platform/unhandledfailure.h"
 
 namespace {
@@ -43,6 +44,21 @@ PictureLoader::PictureLoader(QObject *parent)
 PictureLoader::~PictureLoader()
 {
     Cancel();
+    for (auto *watcher : findChildren<QFutureWatcher<DecodedPicture> *>())
+        take(watcher);
+}
+
+// The decode's result, once it has finished, taken from its watcher, which holds nothing
+// afterwards: what the pool's thread wrote is let go of here.
+DecodedPicture PictureLoader::take(QFutureWatcher<DecodedPicture> *watcher)
+{
+    QFuture<DecodedPicture> future = watcher->future();
+    // An empty future has finished too: the watcher would tell of it again.
+    watcher->disconnect(this);
+    watcher->setFuture({});
+    DecodedPicture result = future.isFinished() ? future.result() : DecodedPicture::Cancelled();
+    ThreadHandOff::LetGo(future);
+    return result;
 }
 
 void PictureLoader::Load(const QString &path, QSize canvas, bool fit, Show show)
@@ -55,11 +71,12 @@ void PictureLoader::Load(const QString &path, QSize canvas, bool fit, Show show)
     auto *watcher = new QFutureWatcher<DecodedPicture>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
         [this, watcher, request, canvas, show = std::move(show)] {
+            const DecodedPicture result = take(watcher);
             watcher->deleteLater();
             if (request != myLatest)
                 return;
             myPending = false;
-            RunGuarded([&] { show(shown(watcher->result(), canvas)); });
+            RunGuarded([&] { show(shown(result, canvas)); });
         });
     DownloadMachinery &machinery = DownloadMachinery::Current();
     watcher->setFuture(machinery.Compute<DecodedPicture>(

@@ -8,6 +8,10 @@
 #include <QSize>
 #include <QString>
 
+#include "pictures/decodedpicture.h"
+
+template <typename T> class QFutureWatcher;
+
 // Decodes pictures for a canvas in the background and hands them over on the GUI thread.
 // Only the latest request counts: an earlier one that has not started is skipped, and one
 // that finishes late is dropped. Nothing is handed over once the loader (a child of its
@@ -34,6 +38,8 @@ public:
     bool Idle() const { return !myPending; }
 
 private:
+    DecodedPicture take(QFutureWatcher<DecodedPicture> *watcher);
+
     quint64 myLatest = 0; // the request that counts
     std::stop_source myStop; // of the request under way
     bool myPending = false;

@@ -5,6 +5,13 @@
 #include "mainwindow/qvsgraphics.h"
 #include "pictures/picturejudge.h"
 #include "platform/downloadmachinery.h"
+#include "platform/threadhandoff.h"
+
+ThumbnailStore::~ThumbnailStore()
+{
+    for (Stored &stored : myThumbnails)
+        ThreadHandOff::LetGo(stored.encoding);
+}
 
 bool ThumbnailStore::Add(const QImage &thumbnail)
 {
@@ -39,7 +46,7 @@ void ThumbnailStore::settle(Stored &stored)
     if (stored.pending.isNull() || !stored.encoding.isFinished())
         return;
     stored.jpeg = stored.encoding.result();
-    stored.encoding = {};
+    ThreadHandOff::LetGo(stored.encoding);
     // A thumbnail that found no JPEG form stays as it is.
     if (!stored.jpeg.isEmpty())
         stored.pending = QImage();

@@ -18,6 +18,10 @@ class ThumbnailStore final
 public:
     static constexpr int Bound = PictureTest::ThumbnailBound;
 
+    ThumbnailStore() = default;
+    ~ThumbnailStore();
+    Q_DISABLE_COPY_MOVE(ThumbnailStore)
+
     // Keeps the thumbnail fitted to 80 by 80 (a smaller one is enlarged); false when it is
     // null or cannot be kept.
     bool Add(const QImage &thumbnail);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+
 // ThreadSanitizer sees nothing inside Qt, which is not built for it: neither the locks of its
 // event queues and thread pools nor the reference counts of its futures. Where the program
 // hands something from one thread to another through Qt, it tells the sanitizer with these,
@@ -24,6 +26,14 @@ public:
         Unseen(const Unseen &) = delete;
         Unseen &operator=(const Unseen &) = delete;
     };
+
+    // Lets go of a future whose result a pool thread wrote: only Qt's count of the future's
+    // owners, which the sanitizer cannot see, orders that write before its release here.
+    template <typename T> static void LetGo(QFuture<T> &future)
+    {
+        const Unseen unseen;
+        future = QFuture<T>();
+    }
 
     ThreadHandOff() = delete;
 };

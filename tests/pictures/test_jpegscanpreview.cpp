@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
@@ -526,18 +525,25 @@ TEST(JpegScanPreview, RestartsOutOfStepAreFollowedAsByTheLibrary)
 }
 
 // A frame that claims the largest size the library allows, over a few blocks of data, is
-// previewed in memory for the preview and at once: nothing is kept or done for each block
-// that the data do not hold.
+// previewed in memory for the preview and with the work of its data: nothing is kept or done
+// for each block that the data do not hold.
 TEST(JpegScanPreview, AClaimOfAHugeSizeCostsOnlyThePreview)
 {
     const QByteArray huge
         = claiming(compressed(scene({ 64, 48 }), { .progressive = true }), 0xC2, { 65500, 65500 });
     const bool measured = resetPeak();
     const qint64 before = peakKilobytes();
-    QElapsedTimer timer;
-    timer.start();
-    const JpegScanPreview::Result result = previewOf(huge);
-    EXPECT_LT(timer.elapsed(), 2000);
+    QBuffer device;
+    device.setData(huge);
+    device.open(QIODevice::ReadOnly);
+    qint64 work = 0;
+    const JpegScanPreview::Result result
+        = JpegScanPreview::Read(device, { 640, 480 }, [&work](qint64 samples) {
+              work += samples;
+              return false;
+          });
+    // The blocks of a 64 by 48 picture in three colours, some of them in two passes.
+    EXPECT_LT(work, 64 * 48 * 3 * 2);
     EXPECT_EQ(result.verdict, Verdict::Picture);
     EXPECT_EQ(result.size, QSize(65500, 65500));
     EXPECT_EQ(result.preview.size(), QSize(480, 480));
@@ -608,11 +614,13 @@ TEST(JpegScanPreview, HostileFilesEndQuickly)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EndlessDevice device(c.jpeg, c.endless);
-        QElapsedTimer timer;
-        timer.start();
+        qint64 work = 0;
         const JpegScanPreview::Result result
-            = JpegScanPreview::Read(device, { 160, 120 }, [](qint64) { return false; });
-        EXPECT_LT(timer.elapsed(), 2000);
+            = JpegScanPreview::Read(device, { 160, 120 }, [&work](qint64 samples) {
+                  work += samples;
+                  return false;
+              });
+        EXPECT_LT(work, 64 * 48 * 3 * 2);
         EXPECT_EQ(result.verdict, Verdict::Picture);
         EXPECT_LE(device.served(), c.jpeg.size() + 64 * 1024);
     }
