@@ -56,7 +56,10 @@ DecodedPicture PictureLoader::take(QFutureWatcher<DecodedPicture> *watcher)
     // An empty future has finished too: the watcher would tell of it again.
     watcher->disconnect(this);
     watcher->setFuture({});
-    DecodedPicture result = future.isFinished() ? future.result() : DecodedPicture::Cancelled();
+    // Taken already, or not finished: nothing to take.
+    DecodedPicture result = future.isFinished() && future.resultCount() > 0
+        ? future.result()
+        : DecodedPicture::Cancelled();
     ThreadHandOff::LetGo(future);
     return result;
 }
