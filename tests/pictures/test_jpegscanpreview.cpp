@@ -87,12 +87,22 @@ QImage noise(QSize size)
     return picture;
 }
 
+// Reads the whole JPEG from the device, adding up the work the preview tells of.
+JpegScanPreview::Result previewOf(QIODevice &device, QSize bound, qint64 *work = nullptr)
+{
+    return JpegScanPreview::Read(device, bound, [work](qint64 samples) {
+        if (work)
+            *work += samples;
+        return false;
+    });
+}
+
 JpegScanPreview::Result previewOf(const QByteArray &jpeg, QSize bound = { 640, 480 })
 {
     QBuffer device;
     device.setData(jpeg);
     device.open(QIODevice::ReadOnly);
-    return JpegScanPreview::Read(device, bound, [](qint64) { return false; });
+    return previewOf(device, bound);
 }
 
 struct Refusal : jpeg_error_mgr
@@ -537,11 +547,7 @@ TEST(JpegScanPreview, AClaimOfAHugeSizeCostsOnlyThePreview)
     device.setData(huge);
     device.open(QIODevice::ReadOnly);
     qint64 work = 0;
-    const JpegScanPreview::Result result
-        = JpegScanPreview::Read(device, { 640, 480 }, [&work](qint64 samples) {
-              work += samples;
-              return false;
-          });
+    const JpegScanPreview::Result result = previewOf(device, { 640, 480 }, &work);
     // The blocks of a 64 by 48 picture in three colours, some of them in two passes.
     EXPECT_LT(work, 64 * 48 * 3 * 2);
     EXPECT_EQ(result.verdict, Verdict::Picture);
@@ -615,11 +621,7 @@ TEST(JpegScanPreview, HostileFilesEndQuickly)
         SCOPED_TRACE(c.name);
         EndlessDevice device(c.jpeg, c.endless);
         qint64 work = 0;
-        const JpegScanPreview::Result result
-            = JpegScanPreview::Read(device, { 160, 120 }, [&work](qint64 samples) {
-                  work += samples;
-                  return false;
-              });
+        const JpegScanPreview::Result result = previewOf(device, { 160, 120 }, &work);
         EXPECT_LT(work, 64 * 48 * 3 * 2);
         EXPECT_EQ(result.verdict, Verdict::Picture);
         EXPECT_LE(device.served(), c.jpeg.size() + 64 * 1024);
