@@ -33,12 +33,14 @@ public:
     {
         int source;
         int target;
-        quint32 weight; // in 256ths of a pixel
+        quint32 weight; // the part of the result pixel's weight, out of 65536
     };
 
 private:
     // The channels that are averaged: grey, or three colours beside alpha or filler.
     int colours() const { return myChannels == 1 ? 1 : 3; }
+    // The sums of a pixel: its colours, and its alpha of a see-through picture.
+    int stride() const { return myWeighed ? colours() + 1 : colours(); }
     void copyRow(int y, const uchar *row);
     void finishRow();
 
@@ -47,12 +49,11 @@ private:
     int myChannels;
     bool myWeighed; // by alpha, into a premultiplied result
     bool myCopied; // a region at its own size
-    std::vector<Tap> myColumns; // by source column
-    std::vector<quint32> myColumnWeights; // of each result column
+    std::vector<Tap> myColumns; // by source column, and so by result column as well
+    std::vector<size_t> myColumnStarts; // the first tap of each result column, and the end
     std::vector<Tap> myRows; // by source row
     size_t myNextRow = 0; // the first tap of a row not yet added
-    // Of the row being added, for each result column: at most nine pixels of colour and alpha
-    // up to 255 each, by a whole pixel's weight.
+    // Of the row being added, for each result column.
     std::vector<quint32> myRowSums;
     int myTarget = 0; // the result row that the sums are for
     std::vector<quint64> mySums[2]; // of the target row and of the one after it
