@@ -14,6 +14,9 @@ constexpr int samplesPerPixel = 4;
 // sums divide by a power of two: a division costs tens of multiplications.
 constexpr quint32 unity = 1 << 16;
 constexpr int unityBits = 32; // of a whole pixel, across and down
+// A region of up to this many times the result's pixels is kept whole: a decoder reduced by an
+// eighth gives at most twice the size each way, except at its smallest eighth.
+constexpr qint64 mostWhole = 4;
 constexpr uchar grey = 0x80;
 
 QImage::Format resultFormat(QImage::Format rows)
@@ -114,12 +117,18 @@ void writeRow(const quint64 *sums, int width, quint64 rowWeight, uchar *out)
 
 RowReduction::RowReduction(const QRect &region, QSize size, QImage::Format rows)
     : myRegion(region)
-    , myResult(size, resultFormat(rows))
     , myChannels(rows == QImage::Format_Grayscale8 ? 1 : 4)
     , myWeighed(rows == QImage::Format_RGBA8888)
-    , myCopied(region.size() == size)
+    , myWhole(qint64(region.width()) * region.height()
+          <= mostWhole * qint64(size.width()) * size.height())
 {
-    if (myResult.isNull() || myCopied)
+    if (myWhole) {
+        myRegionPicture = QImage(region.size(), rows);
+        myResult = QImage(size, resultFormat(rows)); // only its size and format until the end
+        return;
+    }
+    myResult = QImage(size, resultFormat(rows));
+    if (myResult.isNull())
         return;
     myColumns = tapsOf(region.width(), size.width());
     myColumnStarts.assign(size_t(size.width()) + 1, myColumns.size());
@@ -134,18 +143,19 @@ RowReduction::RowReduction(const QRect &region, QSize size, QImage::Format rows)
 
 qint64 RowReduction::Bytes(QSize size)
 {
-    // The result, three rows of sums of four numbers a pixel, and the taps of a side of up to
-    // samplesPerPixel pixels each.
-    return qint64(size.width()) * size.height() * 4 + qint64(size.width()) * 3 * 4 * 8
+    // A region kept whole, the result and Qt's scaling of it, or else the result, three rows of
+    // sums of four numbers a pixel, and the taps of a side of up to samplesPerPixel pixels each.
+    return qint64(size.width()) * size.height() * 4 * (mostWhole + 2)
+        + qint64(size.width()) * 3 * 4 * 8
         + qint64(size.width() + size.height()) * samplesPerPixel * 2 * qint64(sizeof(Tap));
 }
 
 void RowReduction::AddRow(int y, const uchar *row)
 {
-    if (myResult.isNull() || y < myRegion.top() || y > myRegion.bottom())
+    if (IsNull() || y < myRegion.top() || y > myRegion.bottom())
         return;
     row += size_t(myRegion.left()) * size_t(myChannels);
-    if (myCopied) {
+    if (myWhole) {
         copyRow(y - myRegion.top(), row);
         return;
     }
@@ -182,16 +192,21 @@ void RowReduction::AddRow(int y, const uchar *row)
 
 void RowReduction::copyRow(int y, const uchar *row)
 {
-    uchar *out = myResult.scanLine(y);
-    const size_t bytes = size_t(myRegion.width()) * size_t(myChannels);
-    std::memcpy(out, row, bytes);
-    if (myWeighed)
-        for (size_t at = 0; at < bytes; at += 4)
-            for (int c = 0; c < 3; ++c)
-                out[at + c] = uchar(out[at + c] * out[at + 3] / 255);
+    uchar *out = myRegionPicture.scanLine(y);
+    std::memcpy(out, row, size_t(myRegion.width()) * size_t(myChannels));
     for (int gap = myRowsDone; gap < y; ++gap)
-        std::memcpy(myResult.scanLine(gap), out, size_t(myResult.bytesPerLine()));
+        std::memcpy(myRegionPicture.scanLine(gap), out, size_t(myRegionPicture.bytesPerLine()));
     myRowsDone = y + 1;
+}
+
+// The region kept whole, as Qt's readers scale a picture: smoothly, in premultiplied colour.
+QImage RowReduction::scaledWhole()
+{
+    QImage whole = std::move(myRegionPicture).convertToFormat(myResult.format());
+    if (whole.size() == myResult.size())
+        return whole;
+    return whole.scaled(myResult.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(myResult.format());
 }
 
 // Writes the sums of the target row into the result, and moves on to the next row.
@@ -220,17 +235,18 @@ void RowReduction::finishRow()
 
 QImage RowReduction::Finish()
 {
-    if (!myCopied)
+    QImage &made = myWhole ? myRegionPicture : myResult;
+    if (!myWhole)
         while (myTarget < myResult.height())
             finishRow();
     if (myRowsDone == 0)
         return {};
-    for (int y = myRowsDone; y < myResult.height(); ++y) {
-        uchar *out = myResult.scanLine(y);
-        std::memset(out, grey, size_t(myResult.bytesPerLine()));
+    for (int y = myRowsDone; y < made.height(); ++y) {
+        uchar *out = made.scanLine(y);
+        std::memset(out, grey, size_t(made.bytesPerLine()));
         if (myChannels == 4)
-            for (int x = 0; x < myResult.width(); ++x)
+            for (int x = 0; x < made.width(); ++x)
                 out[x * 4 + 3] = 0xFF; // opaque, in either order of the channels
     }
-    return std::move(myResult);
+    return myWhole ? scaledWhole() : std::move(myResult);
 }

@@ -5,13 +5,15 @@
 #include <QImage>
 #include <QRect>
 
-// Averages a region of a picture down to a smaller picture as a decoder hands over its rows,
-// top to bottom: it holds the result and the sums of two rows of it, whatever the size of the
-// picture. Each result pixel is the average of the pixels it covers, each weighed by how much
-// of it the result pixel covers, and see-through ones by their alpha as well; past four
-// pixels a side, only four samples a side are taken, which shows the same at a fraction of
-// the cost. A region kept at its own size is copied. Rows of the result that no row reached
-// take the one below them, and those below the last one reached stay grey.
+// Makes a region of a picture into a smaller picture as a decoder hands over its rows, top to
+// bottom, holding memory that follows the result's size, whatever the size of the picture. A
+// region of no more than four times the result's pixels is kept whole and scaled smoothly by
+// Qt at the end, as Qt's readers scale. A larger one is averaged down row by row, holding the
+// result and the sums of two rows of it: each result pixel is the average of the pixels it
+// covers, each weighed by how much of it the result pixel covers, and see-through ones by
+// their alpha as well; past four pixels a side, only four samples a side are taken, which
+// shows the same at a fraction of the cost. Rows that no row reached take the one below them,
+// and those below the last one reached stay grey.
 class RowReduction final
 {
 public:
@@ -22,7 +24,7 @@ public:
     // What a reduction to the size holds.
     static qint64 Bytes(QSize size);
 
-    bool IsNull() const { return myResult.isNull(); }
+    bool IsNull() const { return (myWhole ? myRegionPicture : myResult).isNull(); }
     // Row y of the picture, from its left edge; rows come top to bottom, and may leave gaps.
     void AddRow(int y, const uchar *row);
     // The result; null when no row was added.
@@ -43,12 +45,14 @@ private:
     int stride() const { return myWeighed ? colours() + 1 : colours(); }
     void copyRow(int y, const uchar *row);
     void finishRow();
+    QImage scaledWhole();
 
     QRect myRegion;
-    QImage myResult;
+    QImage myResult; // averaged down
+    QImage myRegionPicture; // kept whole, in the format of the rows
     int myChannels;
     bool myWeighed; // by alpha, into a premultiplied result
-    bool myCopied; // a region at its own size
+    bool myWhole; // the region is kept whole
     std::vector<Tap> myColumns; // by source column, and so by result column as well
     std::vector<size_t> myColumnStarts; // the first tap of each result column, and the end
     std::vector<Tap> myRows; // by source row

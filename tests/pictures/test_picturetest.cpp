@@ -228,9 +228,10 @@ TEST_F(Pictures, APngOfOneRowOrOneColumnIsKept)
 }
 
 // The JPEG library is given large pieces of the file, and the picture comes out as Qt's reader
-// makes it: at its own size exactly, reduced by the same eighth and averaged down as its rows
-// come to what Qt's smooth scaling makes, whole or cut short, progressive or grey. A JPEG of
-// four channels is left to Qt's reader, which converts it.
+// makes it, reduced by the same eighth and scaled the same way, whole or cut short, progressive
+// or grey; reduced by more than four pixels to one, its rows are averaged as they come, which
+// shows what Qt's smooth scaling shows. A JPEG of four channels is left to Qt's reader, which
+// converts it.
 TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
 {
     const QByteArray colour = encoded(photo({ 302, 226 }), "jpeg", 95);
@@ -244,10 +245,13 @@ TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
         const char *name;
         QByteArray jpeg;
         QSize bound;
+        bool averaged = false; // row by row, past four pixels to one
     } cases[] = {
         { "reduced by 5/8, then scaled", colour, { 434, 141 } },
         { "at its own size", colour, { 640, 480 } },
         { "reduced by 1/8", encoded(photo({ 1600, 1200 }), "jpeg"), { 188, 141 } },
+        { "reduced by 1/8, then averaged row by row", encoded(photo({ 1600, 1200 }), "jpeg"),
+            { 94, 70 }, true },
         { "cut short", colour.left(colour.size() / 2), { 434, 141 } },
         { "progressive", progressive.data(), { 434, 141 } },
         { "grey", encoded(photo({ 300, 200 }).convertToFormat(QImage::Format_Grayscale8), "jpeg"),
@@ -261,13 +265,10 @@ TEST_F(Pictures, AJpegIsReducedAsQtsReaderWouldAndFourChannelsAreLeftToIt)
         ASSERT_FALSE(expected.isNull());
         ASSERT_EQ(reduced->image.size(), expected.size());
         EXPECT_EQ(reduced->image.format(), expected.format());
-        if (expected.size() == reduced->size)
-            EXPECT_EQ(reduced->image, expected);
+        if (c.averaged)
+            EXPECT_LT(blockDifference(reduced->image, expected), 1.0);
         else
-            EXPECT_LT(blockDifference(reduced->image, expected), 1.0),
-                reduced->image.save(
-                    QString("/tmp/ours-%1.png").arg(QString(c.name).replace("/", "_"))),
-                expected.save(QString("/tmp/qt-%1.png").arg(QString(c.name).replace("/", "_")));
+            EXPECT_EQ(reduced->image, expected);
     }
 
     const QByteArray cmyk = cmykJpeg({ 200, 100 }, Qt::darkGreen);
