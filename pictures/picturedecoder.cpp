@@ -10,6 +10,7 @@
 #include "pictures/controlledfile.h"
 #include "pictures/decodecontrol.h"
 #include "pictures/decoderjob.h"
+#include "pictures/decoderprocesses.h"
 #include "pictures/jpegreduction.h"
 #include "pictures/picturerequest.h"
 #include "pictures/picturesource.h"
@@ -102,10 +103,12 @@ DecodedPicture readInDecoder(
         return *probe.verdict;
     const QSize full = probe.size;
     const DecoderJob::Cut wanted = cut(full, bound, centred);
-    // A reader that cannot tell the size beforehand gets a quarter of the budget.
+    // A reader that cannot tell the size beforehand gets an even part of the budget among the
+    // decoder processes, so that all of them can work at once.
     const QSize made = madeSize(file, probe.format, full);
-    const qint64 bytes = full.isValid() ? readerBytes(probe.format, made, wanted.size, file.size())
-                                        : control.BudgetBytes() / 4;
+    const qint64 bytes = full.isValid()
+        ? readerBytes(probe.format, made, wanted.size, file.size())
+        : control.BudgetBytes() / DecoderProcesses::MostProcesses();
     if (bytes > control.BudgetBytes())
         return DecodedPicture::Described(made, probe.format);
     return job.Read(file.fileName(), end, wanted, shareOf(bytes, control), probe);
