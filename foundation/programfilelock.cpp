@@ -24,7 +24,7 @@ bool LockProgramFile(
             + QStringLiteral("\n\nOnly one program at a time can use it. Please go on in the one "
                              "that is running; nothing has been changed.\n\nThe application will "
                              "quit now."),
-        8s);
+        6s);
     Prompts::Current().Quit(1);
     return false;
 }
