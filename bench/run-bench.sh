@@ -5,7 +5,8 @@
 #
 # Serves COUNT generated JPEG pictures with nginx on 127.0.0.1 (default 2000 30K): SIZE is
 # about that many bytes each (a number, or with the suffix K or M), or WIDTHxHEIGHT for
-# photos of that pixel size (4000x3000 gives some 3 MB each). Then downloads the whole
+# photos of that pixel size (4000x3000 gives some 3 MB each; WIDTHxHEIGHTp progressive ones
+# and WIDTHxHEIGHTf sequential ones at quality 92, both in full colour). Then downloads the whole
 # series RUNS times (default 5) with each tool, WORKERS at a time (default 20), the tools
 # taken in turn within each run, each run starting with the next tool, so that drift of the
 # machine and the work of the tool before fall on all of them alike:
